@@ -10,6 +10,8 @@
 
 namespace eng {
 
+__extension__ typedef unsigned __int128 U128;
+
 class Random {
  public:
   explicit Random(uint64_t seed = 0x5eedULL) { Seed(seed); }
@@ -35,12 +37,12 @@ class Random {
   uint64_t Below(uint64_t n) {
     assert(n > 0 && "empty integer range");
     if (n == 0) return 0;
-    unsigned __int128 m = static_cast<unsigned __int128>(NextU64()) * n;
+    U128 m = static_cast<U128>(NextU64()) * n;
     uint64_t low = static_cast<uint64_t>(m);
     if (low < n) {
       const uint64_t threshold = (0 - n) % n;
       while (low < threshold) {
-        m = static_cast<unsigned __int128>(NextU64()) * n;
+        m = static_cast<U128>(NextU64()) * n;
         low = static_cast<uint64_t>(m);
       }
     }
