@@ -1,0 +1,46 @@
+#include "app/play.hpp"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/game_session.hpp"
+#include "platform/backend/headless/headless_runner.hpp"
+
+namespace slots {
+
+int RunPlay(const PlayOptions& o) {
+  if (!o.headless || !o.screenshot.empty()) {
+    if (!o.screenshot.empty())
+      std::cerr << "slots: screenshots need the window backend, which is not built yet; use --headless\n";
+    else
+      std::cerr << "slots: the game window is not built yet; run `slots play --headless`\n";
+    return 1;
+  }
+  SessionOptions so;
+  so.seed = o.seed;
+  so.dataDir = o.dataDir;
+  so.logToStderr = o.verbose;
+  so.startScene = o.scene;
+  std::string error;
+  auto session = OpenSession(so, &error);
+  if (!session) {
+    std::cerr << "slots: " << error << "\n";
+    return 1;
+  }
+  eng::Engine& e = *session->engine;
+  eng::HeadlessRunner runner(e);
+  if (o.seconds > 0) {
+    runner.RunSeconds(o.seconds);
+  } else {
+    while (!e.application().quitRequested()) runner.RunFrames(600);
+  }
+  e.SendApplicationQuit();
+  return 0;
+}
+
+int RunGameSimulation(const SimOptions&) {
+  std::cerr << "slots: game-mode simulation needs the slot scene, which is not built yet; use --mode math\n";
+  return 1;
+}
+
+}  // namespace slots

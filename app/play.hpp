@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "app/simulate_math.hpp"
+
+namespace slots {
+
+struct PlayOptions {
+  bool headless = false;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  double seconds = 0;  // headless: 0 runs until the game quits
+  std::string screenshot;
+  double after = 2.0;
+  std::string size;
+  std::string scene;
+  bool verbose = false;
+};
+
+// `slots play`. Returns the exit code.
+int RunPlay(const PlayOptions& options);
+
+// `slots simulate --mode game`: the real machine, headless, through frames.
+int RunGameSimulation(const SimOptions& options);
+
+}  // namespace slots

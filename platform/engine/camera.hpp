@@ -1,0 +1,42 @@
+#pragma once
+// Orthographic and perspective cameras. A camera looks along its transform's
+// forward axis (+z with no rotation), x to the right and y up.
+#include "platform/engine/object.hpp"
+
+namespace eng {
+
+class Camera final : public Component {
+ public:
+  bool orthographic = true;
+  float orthographicSize = 5.0f;  // half the view height in world units
+  float fieldOfView = 60.0f;      // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000.0f;
+  float depth = 0.0f;             // cameras draw in increasing depth
+  Color backgroundColor{0.1f, 0.1f, 0.15f, 1};
+  bool clearColor = true;         // false: draws over what earlier cameras drew
+  Rect rect{0, 0, 1, 1};          // viewport, fractions of the screen
+  bool enabled = true;
+
+  // Width / height. Follows the viewport unless set explicitly.
+  float aspect() const;
+  void SetAspect(float a) { aspect_ = a; }
+  void ResetAspect() { aspect_ = 0; }
+
+  // The viewport in screen pixels (origin bottom-left).
+  Rect pixelRect() const;
+  int pixelWidth() const;
+  int pixelHeight() const;
+
+  // Screen point in pixels (origin bottom-left) to a ray into the scene.
+  Ray ScreenPointToRay(Vec2 screenPoint) const;
+  // World point to a screen point in pixels; z is the distance along the view axis.
+  Vec3 WorldToScreenPoint(Vec3 world) const;
+  // Screen point (z = distance from the camera) back to the world.
+  Vec3 ScreenToWorldPoint(Vec3 screen) const;
+
+ private:
+  float aspect_ = 0;  // 0: follow the viewport
+};
+
+}  // namespace eng

@@ -1,0 +1,560 @@
+#include "platform/engine/engine.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/audio.hpp"
+#include "platform/engine/camera.hpp"
+#include "platform/engine/clock.hpp"
+#include "platform/engine/gui.hpp"
+#include "platform/engine/physics.hpp"
+#include "platform/engine/settings.hpp"
+
+namespace eng {
+
+Engine::Engine()
+    : settings_(std::make_unique<MemorySettings>()),
+      clock_(std::make_unique<LocalClock>()),
+      gui_(std::make_unique<Gui>()),
+      audio_(std::make_unique<AudioListenerState>()) {}
+
+Engine::~Engine() {
+  routines_.StopEverything();
+  // Children go with their roots; destroy roots in reverse creation order.
+  for (size_t i = gameObjects_.size(); i-- > 0;) {
+    if (i >= gameObjects_.size()) continue;
+    GameObject* go = gameObjects_[i].get();
+    if (go && go->id().valid() && !go->transform().parent()) DestroyNow(*go);
+  }
+  graveyard_.clear();
+  componentGraveyard_.clear();
+}
+
+void Engine::SetSettings(std::unique_ptr<Settings> s) {
+  if (s) settings_ = std::move(s);
+}
+
+// --- the frame ---------------------------------------------------------------
+
+void Engine::Step(float dt) {
+  if (!(dt >= 0)) dt = 0;  // NaN and negative steps count as empty frames
+  dt = std::min(dt, time_.maximumDeltaTime);
+  inFrame_ = true;
+
+  // 1. time
+  time_.deltaTime = dt;
+  time_.time += dt;
+  time_.realtimeSinceStartup += dt;
+  ++time_.frameCount;
+  routines_.SetClock(time_.time, time_.frameCount);
+
+  // 2. input
+  input_.BeginFrame();
+  ProcessPointerOnColliders();
+
+  // 3. start, 4. update
+  RunStarts();
+  RunUpdates();
+
+  // 5. routines
+  routines_.Pass(time_.time, time_.frameCount);
+
+  // 6. physics, then ticking components
+  RunPhysics();
+  TickComponents(dt);
+
+  // 7. gui
+  RunGui();
+
+  // 8. render
+  if (renderer_) renderer_->Render(*this);
+
+  // 9. end of frame
+  EndOfFrame();
+  inFrame_ = false;
+}
+
+template <typename F>
+void Engine::ForEachBehaviour(F&& f) {
+  // Index loop: hooks may create or destroy behaviours. Ones created during
+  // the pass wait for the next frame.
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->alive() && b->awoken_ && b->enabled_ && b->gameObject().activeInHierarchy()) f(*b);
+  }
+}
+
+void Engine::RunStarts() {
+  ForEachBehaviour([](Behaviour& b) {
+    if (!b.started_) {
+      b.started_ = true;
+      b.Start();
+    }
+  });
+}
+
+void Engine::RunUpdates() {
+  ForEachBehaviour([](Behaviour& b) {
+    if (b.started_) b.Update();
+  });
+  ForEachBehaviour([](Behaviour& b) {
+    if (b.started_) b.LateUpdate();
+  });
+}
+
+void Engine::ProcessPointerOnColliders() {
+  if (!input_.GetMouseButtonDown() && !input_.GetMouseButtonUp()) return;
+  auto send = [this](GameObject* go, bool down) {
+    if (!go) return;
+    for (Behaviour* b : go->GetComponents<Behaviour>())
+      if (b->isActiveAndEnabled() && b->awoken_) down ? b->OnMouseDown() : b->OnMouseUp();
+    (void)this;
+  };
+  if (input_.GetMouseButtonDown()) {
+    pointerPressed_.reset();
+    // Cameras drawn last are on top: ask them first.
+    auto cams = cameras();
+    std::sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth > b->depth; });
+    for (Camera* cam : cams) {
+      RaycastHit hit;
+      Ray ray = cam->ScreenPointToRay(input_.mousePosition());
+      if (Raycast(ray, hit, cam->farClipPlane) || Raycast2D(ray, hit, cam->farClipPlane)) {
+        pointerPressed_ = hit.gameObject;
+        break;
+      }
+    }
+    send(pointerPressed_.get(), true);
+  }
+  if (input_.GetMouseButtonUp()) {
+    send(pointerPressed_.get(), false);
+    pointerPressed_.reset();
+  }
+}
+
+void Engine::RunPhysics() {
+  // 2D triggers: axis-aligned overlaps between a trigger and any other 2D collider.
+  std::vector<std::pair<ObjectId, ObjectId>> now;
+  for (size_t i = 0; i < colliders2D_.size(); ++i) {
+    Collider2D* a = colliders2D_[i];
+    if (!a || !a->alive() || !a->enabled || !a->gameObject().activeInHierarchy()) continue;
+    for (size_t j = i + 1; j < colliders2D_.size(); ++j) {
+      Collider2D* b = colliders2D_[j];
+      if (!b || !b->alive() || !b->enabled || !b->gameObject().activeInHierarchy()) continue;
+      if (!a->isTrigger && !b->isTrigger) continue;
+      if (&a->gameObject() == &b->gameObject()) continue;
+      Bounds ba = a->bounds(), bb = b->bounds();
+      Vec3 amin = ba.min(), amax = ba.max(), bmin = bb.min(), bmax = bb.max();
+      if (amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y)
+        now.emplace_back(a->id(), b->id());
+    }
+  }
+  auto contains = [](const auto& v, const std::pair<ObjectId, ObjectId>& p) {
+    return std::find(v.begin(), v.end(), p) != v.end();
+  };
+  auto notify = [this](ObjectId aId, ObjectId bId, bool enter) {
+    auto* a = static_cast<Collider2D*>(objects_.Get(aId));
+    auto* b = static_cast<Collider2D*>(objects_.Get(bId));
+    if (!a || !b) return;
+    Ref<Collider2D> ra(a), rb(b);
+    for (Behaviour* beh : a->gameObject().GetComponents<Behaviour>())
+      if (beh->isActiveAndEnabled() && rb) enter ? beh->OnTriggerEnter2D(*rb) : beh->OnTriggerExit2D(*rb);
+    if (!ra || !rb) return;
+    for (Behaviour* beh : rb->gameObject().GetComponents<Behaviour>())
+      if (beh->isActiveAndEnabled() && ra) enter ? beh->OnTriggerEnter2D(*ra) : beh->OnTriggerExit2D(*ra);
+  };
+  auto before = std::move(triggerPairs_);
+  triggerPairs_ = now;
+  for (auto& p : now)
+    if (!contains(before, p)) notify(p.first, p.second, true);
+  for (auto& p : before)
+    if (!contains(now, p)) notify(p.first, p.second, false);
+}
+
+void Engine::TickComponents(float dt) {
+  const size_t n = ticking_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = ticking_[i];
+    if (c && c->alive() && c->ticking_ && c->gameObject().activeInHierarchy()) c->Tick(dt);
+  }
+}
+
+void Engine::RunGui() {
+  GuiInput in;
+  in.screenSize = {static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  Vec2 m = input_.mousePosition();
+  in.pointer = {m.x, static_cast<float>(screen_.height) - m.y};
+  in.pointerDown = input_.GetMouseButtonDown();
+  in.pointerHeld = input_.GetMouseButton();
+  in.pointerUp = input_.GetMouseButtonUp();
+  in.typed = input_.inputString();
+  in.backspace = input_.GetKeyDown(Key::Backspace);
+  in.enter = input_.GetKeyDown(Key::Return);
+  gui_->BeginPass(in);
+  ForEachBehaviour([](Behaviour& b) {
+    if (b.started_) b.OnGUI();
+  });
+  gui_->EndPass();
+}
+
+void Engine::EndOfFrame() {
+  // Deferred destroys whose moment has come.
+  if (!pendingDestroys_.empty()) {
+    auto pending = std::move(pendingDestroys_);
+    pendingDestroys_.clear();
+    for (auto& p : pending) {
+      if (p.at > time_.time + 1e-9) {
+        pendingDestroys_.push_back(p);
+        continue;
+      }
+      if (GameObject* go = p.obj.get())
+        DestroyNow(*go);
+      else if (Component* c = p.comp.get())
+        DestroyComponentNow(*c);
+    }
+  }
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    DoLoadScene(name);
+  }
+  CompactLists();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+}
+
+void Engine::CompactLists() {
+  auto dropNull = [](auto& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
+  dropNull(gameObjects_);
+  dropNull(behaviours_);
+  dropNull(ticking_);
+  dropNull(cameras_);
+  dropNull(colliders_);
+  dropNull(colliders2D_);
+}
+
+// --- objects -----------------------------------------------------------------
+
+GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(std::move(name));
+  GameObject& ref = *go;
+  gameObjects_.push_back(std::move(go));
+  Register(ref);
+  if (parent) ref.transform().SetParent(parent, false);
+  return ref;
+}
+
+void Engine::Register(GameObject& go) {
+  go.engine_ = this;
+  go.table_ = &objects_;
+  go.id_ = objects_.Add(&go);
+}
+
+void Engine::Register(Component& c) {
+  c.engine_ = this;
+  c.table_ = &objects_;
+  c.id_ = objects_.Add(&c);
+  if (c.ticking_) ticking_.push_back(&c);
+  if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.push_back(cam);
+  if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
+  if (auto* col2 = dynamic_cast<Collider2D*>(&c)) colliders2D_.push_back(col2);
+  c.OnAttached();
+  // A component may have asked to tick only in OnAttached.
+  if (c.ticking_ && (ticking_.empty() || ticking_.back() != &c) &&
+      std::find(ticking_.begin(), ticking_.end(), &c) == ticking_.end())
+    ticking_.push_back(&c);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    behaviours_.push_back(b);
+    if (!constructionScopes_.empty())
+      constructionScopes_.back().emplace_back(b);
+    else if (c.gameObject().activeInHierarchy())
+      Awaken(*b);
+  }
+}
+
+void Engine::Awaken(Behaviour& b) {
+  if (b.awoken_ || !b.alive()) return;
+  b.awoken_ = true;
+  Ref<Behaviour> keep(&b);
+  b.Awake();
+  if (keep && b.enabled_ && b.gameObject().activeInHierarchy() && !b.enabledCalled_) {
+    b.enabledCalled_ = true;
+    b.OnEnable();
+  }
+}
+
+Engine::ConstructionScope::ConstructionScope(Engine& e) : e_(e) { e_.constructionScopes_.emplace_back(); }
+
+Engine::ConstructionScope::~ConstructionScope() {
+  auto list = std::move(e_.constructionScopes_.back());
+  e_.constructionScopes_.pop_back();
+  for (auto& r : list)
+    if (Behaviour* b = r.get(); b && b->gameObject().activeInHierarchy()) e_.Awaken(*b);
+}
+
+void Engine::ActiveChanged(GameObject& root, bool wasActive) {
+  bool isActive = root.activeInHierarchy();
+  if (wasActive == isActive) return;
+  // Collect first: hooks may change the hierarchy.
+  std::vector<Ref<Behaviour>> affected;
+  std::vector<Transform*> stack{&root.transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    GameObject& go = t->gameObject();
+    if (&go != &root && !go.activeSelf()) continue;  // its state does not change
+    for (Behaviour* b : go.GetComponents<Behaviour>()) affected.emplace_back(b);
+    for (Transform* c : t->children()) stack.push_back(c);
+  }
+  for (auto& r : affected) {
+    Behaviour* b = r.get();
+    if (!b) continue;
+    if (isActive) {
+      if (!b->awoken_) {
+        if (constructionScopes_.empty()) Awaken(*b);
+      } else if (b->enabled_ && !b->enabledCalled_) {
+        b->enabledCalled_ = true;
+        b->OnEnable();
+      }
+    } else {
+      // Hiding an object ends its behaviours' routines.
+      routines_.StopAll(b->id());
+      if (b->enabledCalled_) {
+        b->enabledCalled_ = false;
+        b->OnDisable();
+      }
+    }
+  }
+}
+
+GameObject& Engine::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  ConstructionScope scope(*this);
+  GameObject& go = CreateGameObject(t.name + "(Clone)", parent);
+  go.transform().SetPosition(position);
+  go.transform().SetRotation(rotation);
+  if (t.build) t.build(go);
+  return go;
+}
+
+void Engine::RegisterTemplate(Template t) {
+  std::string name = t.name;
+  templates_[name] = std::move(t);
+}
+
+const Template* Engine::FindTemplate(std::string_view name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : &it->second;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  auto slash = name.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view rootName = name.substr(0, slash);
+    for (auto& go : gameObjects_)
+      if (go && go->alive() && !go->transform().parent() && go->name == rootName && go->activeInHierarchy())
+        if (Transform* t = go->transform().Find(name.substr(slash + 1)); t && t->gameObject().activeInHierarchy())
+          return &t->gameObject();
+    return nullptr;
+  }
+  for (auto& go : gameObjects_)
+    if (go && go->alive() && go->name == name && go->activeInHierarchy()) return go.get();
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  for (auto& go : gameObjects_)
+    if (go && go->alive() && go->tag == tag && go->activeInHierarchy()) return go.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& go : gameObjects_)
+    if (go && go->alive() && go->tag == tag && go->activeInHierarchy()) out.push_back(go.get());
+  return out;
+}
+
+std::vector<GameObject*> Engine::AllObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& go : gameObjects_)
+    if (go && go->alive()) out.push_back(go.get());
+  return out;
+}
+
+void Engine::Destroy(GameObject* obj, float delay) {
+  if (!obj || !obj->alive()) return;
+  if (!(delay > 0)) obj->pendingDestroy_ = true;
+  pendingDestroys_.push_back({Ref<GameObject>(obj), {}, time_.time + (delay > 0 ? delay : 0)});
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || !c->alive()) return;
+  c->pendingDestroy_ = true;
+  pendingDestroys_.push_back({{}, Ref<Component>(c), time_.time});
+}
+
+void Engine::DestroyImmediate(GameObject* obj) {
+  if (obj && obj->id().valid()) DestroyNow(*obj);
+}
+
+void Engine::DestroyImmediate(Component* c) {
+  if (c && c->id().valid()) DestroyComponentNow(*c);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  if (!c.id().valid()) return;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    routines_.StopAll(b->id());
+    if (b->awoken_) {
+      if (b->enabledCalled_) {
+        b->enabledCalled_ = false;
+        b->OnDisable();
+      }
+      b->OnDestroy();
+    }
+    std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+  }
+  std::replace(ticking_.begin(), ticking_.end(), &c, static_cast<Component*>(nullptr));
+  if (auto* cam = dynamic_cast<Camera*>(&c)) std::replace(cameras_.begin(), cameras_.end(), cam, static_cast<Camera*>(nullptr));
+  if (auto* col = dynamic_cast<Collider*>(&c))
+    std::replace(colliders_.begin(), colliders_.end(), col, static_cast<Collider*>(nullptr));
+  if (auto* col2 = dynamic_cast<Collider2D*>(&c))
+    std::replace(colliders2D_.begin(), colliders2D_.end(), col2, static_cast<Collider2D*>(nullptr));
+  objects_.Remove(c.id_);
+  c.id_ = {};
+  // The memory lives until the end of the frame: the caller may be running
+  // inside one of the component's own hooks.
+  auto& comps = c.gameObject().components_;
+  for (auto& up : comps)
+    if (up.get() == &c) {
+      componentGraveyard_.push_back(std::move(up));
+      break;
+    }
+  comps.erase(std::remove(comps.begin(), comps.end(), nullptr), comps.end());
+}
+
+void Engine::DestroyNow(GameObject& go) {
+  if (!go.id().valid()) return;
+  // Children first, deepest last-created first.
+  while (!go.transform().children().empty()) {
+    Transform* child = go.transform().children().back();
+    DestroyNow(child->gameObject());
+    // DestroyNow detaches the child, so the loop advances.
+  }
+  while (!go.components_.empty()) DestroyComponentNow(*go.components_.back());
+  if (pointerPressed_.get() == &go) pointerPressed_.reset();
+  go.transform().DetachFromParent();
+  objects_.Remove(go.id_);
+  go.id_ = {};
+  for (auto& up : gameObjects_)
+    if (up.get() == &go) {
+      graveyard_.push_back(std::move(up));
+      break;
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject& obj) { obj.transform().root()->gameObject().persistent_ = true; }
+
+// --- scenes --------------------------------------------------------------------
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool Engine::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void Engine::LoadScene(std::string_view name) {
+  if (!HasScene(name)) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
+    return;
+  }
+  // The first request of a frame wins; repeats (a loading bar asking every
+  // frame, two exits pressed together) load it once.
+  if (pendingScene_.empty()) pendingScene_ = std::string(name);
+}
+
+void Engine::LoadSceneNow(std::string_view name) {
+  if (!HasScene(name)) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
+    return;
+  }
+  pendingScene_.clear();
+  DoLoadScene(std::string(name));
+  CompactLists();
+}
+
+void Engine::DoLoadScene(const std::string& name) {
+  // Index loop: OnDestroy hooks may create objects.
+  for (size_t i = gameObjects_.size(); i-- > 0;) {
+    if (i >= gameObjects_.size()) continue;
+    GameObject* go = gameObjects_[i].get();
+    if (go && go->id().valid() && !go->transform().parent() && !go->persistent_) DestroyNow(*go);
+  }
+  pendingDestroys_.erase(std::remove_if(pendingDestroys_.begin(), pendingDestroys_.end(),
+                                        [](const PendingDestroy& p) { return !p.obj && !p.comp; }),
+                         pendingDestroys_.end());
+  pointerPressed_.reset();
+  triggerPairs_.clear();
+  activeScene_ = name;
+  ++sceneLoads_;
+  auto it = scenes_.find(name);
+  ConstructionScope scope(*this);
+  it->second(*this);
+}
+
+// --- application events -------------------------------------------------------------
+
+void Engine::SendApplicationPause(bool paused) {
+  ForEachBehaviour([paused](Behaviour& b) { b.OnApplicationPause(paused); });
+}
+
+void Engine::SendApplicationQuit() {
+  ForEachBehaviour([](Behaviour& b) { b.OnApplicationQuit(); });
+}
+
+// --- queries --------------------------------------------------------------------------
+
+bool Engine::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+  bool found = false;
+  float best = maxDistance;
+  for (Collider* c : colliders_) {
+    if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
+    float d;
+    if (c->Raycast(ray, best, d) && (!found || d < best)) {
+      found = true;
+      best = d;
+      hit = RaycastHit{c, nullptr, &c->gameObject(), ray.GetPoint(d), d};
+    }
+  }
+  return found;
+}
+
+bool Engine::Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+  bool found = false;
+  float best = maxDistance;
+  for (Collider2D* c : colliders2D_) {
+    if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
+    float d;
+    if (c->Raycast(ray, best, d) && (!found || d < best)) {
+      found = true;
+      best = d;
+      hit = RaycastHit{nullptr, c, &c->gameObject(), ray.GetPoint(d), d};
+    }
+  }
+  return found;
+}
+
+std::vector<Camera*> Engine::cameras() const {
+  std::vector<Camera*> out;
+  for (Camera* c : cameras_)
+    if (c && c->alive() && c->enabled && c->gameObject().activeInHierarchy()) out.push_back(c);
+  return out;
+}
+
+Camera* Engine::mainCamera() const {
+  Camera* best = nullptr;
+  for (Camera* c : cameras()) {
+    if (c->gameObject().tag == "MainCamera") return c;
+    if (!best || c->depth < best->depth) best = c;
+  }
+  return best;
+}
+
+}  // namespace eng

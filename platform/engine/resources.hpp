@@ -1,0 +1,32 @@
+#pragma once
+// Named resources below the assets folder (scene content, art, fonts).
+// Names are relative paths with '/' separators; names that would leave the
+// folder ("..", absolute paths) are refused.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Resources {
+ public:
+  Resources();  // the build's assets folder, or $SLOTS_ASSETS when set
+  explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+
+  const std::filesystem::path& root() const { return root_; }
+  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+  // Full path of a resource, or nothing when the name is not acceptable.
+  std::optional<std::filesystem::path> Resolve(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  std::optional<std::string> LoadText(const std::string& name) const;
+  // File names (without folder) in a folder, in ascending byte order of
+  // their names, so listings never depend on the file system's order.
+  std::vector<std::string> List(const std::string& folder) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace eng
