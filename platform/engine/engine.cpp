@@ -187,7 +187,7 @@ void Engine::RunGui() {
   in.pointerHeld = input_.GetMouseButton();
   in.pointerUp = input_.GetMouseButtonUp();
   in.typed = input_.inputString();
-  in.backspace = input_.GetKeyDown(Key::Backspace);
+  in.backspace = input_.GetKeyDown(Key::Backspace) ? 1 : 0;
   in.enter = input_.GetKeyDown(Key::Return);
   gui_->BeginPass(in);
   ForEachBehaviour([](Behaviour& b) {
@@ -257,6 +257,7 @@ void Engine::Register(Component& c) {
   if (auto* cam = dynamic_cast<Camera*>(&c)) cameras_.push_back(cam);
   if (auto* col = dynamic_cast<Collider*>(&c)) colliders_.push_back(col);
   if (auto* col2 = dynamic_cast<Collider2D*>(&c)) colliders2D_.push_back(col2);
+  if (auto* src = dynamic_cast<AudioSource*>(&c)) src->SetListener(audio_.get());
   c.OnAttached();
   // A component may have asked to tick only in OnAttached.
   if (c.ticking_ && (ticking_.empty() || ticking_.back() != &c) &&

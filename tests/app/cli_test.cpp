@@ -1,0 +1,58 @@
+// The slots command as a user runs it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+Result RunSlots(const std::string& args) {
+  std::string cmd = std::string(SLOTS_BINARY_DIR) + "/slots " + args + " 2>&1";
+  Result r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string TempDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("slots-cli-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir.string();
+}
+
+}  // namespace
+
+TEST(Cli, HelpListsTheCommands) {
+  Result r = RunSlots("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* cmd : {"play", "simulate", "notifications"}) EXPECT_NE(r.out.find(cmd), std::string::npos) << cmd;
+}
+
+TEST(Cli, HeadlessPlayRunsAndExitsZero) {
+  std::string dir = TempDir("play");
+  Result r = RunSlots("play --headless --seconds 5 --seed 3 --data-dir " + dir);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "settings.db"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, BadArgumentsGiveOneLineAndExitTwo) {
+  for (const char* args : {"play --seconds banana", "simulate", "simulate --spins 10 --mode dream", "fly"}) {
+    Result r = RunSlots(args);
+    EXPECT_EQ(r.code, 2) << args << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
+  }
+}

@@ -1,0 +1,319 @@
+// Contracts of the engine core: routines, object lifetime, finding, scenes.
+#include <gtest/gtest.h>
+
+#include "platform/backend/headless/headless_runner.hpp"
+#include "platform/engine/camera.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/physics.hpp"
+
+using namespace eng;
+
+namespace {
+
+struct Recorder final : Behaviour {
+  std::vector<std::string>* events = nullptr;
+  void Awake() override { Push("awake"); }
+  void Start() override { Push("start"); }
+  void Update() override { ++updates; }
+  void OnDestroy() override { Push("destroy"); }
+  void Push(const std::string& s) {
+    if (events) events->push_back(gameObject().name + ":" + s);
+  }
+  int updates = 0;
+};
+
+struct Timed final : Behaviour {
+  std::vector<double> resumedAt;
+  bool finished = false;
+  Routine WaitOnce(double s) {
+    co_await Wait(s);
+    resumedAt.push_back(time().time);
+  }
+  Routine Chain() {
+    co_await WaitOnce(0.5);  // a child routine runs to its end first
+    co_await NextFrame();
+    resumedAt.push_back(time().time);
+    finished = true;
+  }
+  Routine Forever() {
+    for (;;) {
+      co_await Wait(0.25);
+      resumedAt.push_back(time().time);
+    }
+  }
+  const Operations* operations() const override {
+    static const Operations ops = Operations().Add("Forever", &Timed::Forever).Add("Bump", &Timed::Bump);
+    return &ops;
+  }
+  void Bump() { ++bumps; }
+  int bumps = 0;
+};
+
+struct EngineFixture : ::testing::Test {
+  std::vector<std::string> ev;  // before the engine: OnDestroy hooks write here at teardown
+  Engine e;
+  HeadlessRunner run{e};
+};
+
+}  // namespace
+
+TEST_F(EngineFixture, WaitResumesOnFirstFrameAtOrAfterItsTime) {
+  auto& go = e.CreateGameObject("timer");
+  auto& t = go.AddComponent<Timed>();
+  run.RunFrames(1);
+  double startedAt = e.time().time;
+  t.StartCoroutine(t.WaitOnce(1.0));
+  run.RunFrames(59);
+  EXPECT_TRUE(t.resumedAt.empty()) << "resumed early at " << t.resumedAt[0];
+  run.RunFrames(1);
+  ASSERT_EQ(t.resumedAt.size(), 1u);
+  EXPECT_GE(t.resumedAt[0] + 1e-9, startedAt + 1.0);
+  EXPECT_LT(t.resumedAt[0], startedAt + 1.0 + run.step());
+}
+
+TEST_F(EngineFixture, AwaitedRoutineFinishesBeforeItsParentGoesOn) {
+  auto& t = e.CreateGameObject("timer").AddComponent<Timed>();
+  t.StartCoroutine(t.Chain());
+  run.RunSeconds(0.5);
+  ASSERT_EQ(t.resumedAt.size(), 1u);  // the child's wait is over
+  EXPECT_FALSE(t.finished);
+  run.RunFrames(1);
+  EXPECT_TRUE(t.finished);
+  EXPECT_EQ(e.routines().size(), 0u);
+}
+
+TEST_F(EngineFixture, StoppingRoutinesByHandleNameAndAll) {
+  auto& t = e.CreateGameObject("timer").AddComponent<Timed>();
+  RoutineHandle a = t.StartCoroutine(t.Forever(), "a");
+  t.StartCoroutine("Forever");  // by operation name
+  EXPECT_EQ(e.routines().CountFor(t.id()), 2u);
+  t.StopCoroutine(a);
+  EXPECT_FALSE(t.IsRunning(a));
+  t.StopCoroutine("Forever");
+  EXPECT_EQ(e.routines().CountFor(t.id()), 0u);
+  t.StartCoroutine(t.Forever());
+  t.StartCoroutine(t.Forever());
+  t.StopAllCoroutines();
+  run.RunSeconds(1);
+  EXPECT_TRUE(t.resumedAt.empty());
+}
+
+TEST_F(EngineFixture, RoutinesDieWithTheirObjectItsHidingAndTheScene) {
+  e.RegisterScene("Next", [](Engine&) {});
+  auto& a = e.CreateGameObject("a").AddComponent<Timed>();
+  auto& b = e.CreateGameObject("b").AddComponent<Timed>();
+  auto& c = e.CreateGameObject("c").AddComponent<Timed>();
+  a.StartCoroutine(a.Forever());
+  b.StartCoroutine(b.Forever());
+  c.StartCoroutine(c.Forever());
+  Ref<Timed> refC(&c);
+  e.DestroyImmediate(&a.gameObject());
+  b.gameObject().SetActive(false);
+  EXPECT_EQ(e.routines().size(), 1u);
+  e.LoadScene("Next");
+  run.RunFrames(1);
+  EXPECT_FALSE(refC);
+  EXPECT_EQ(e.routines().size(), 0u);
+}
+
+TEST_F(EngineFixture, HandlesReadAsGoneAfterDestroyEvenWhenTheSlotIsReused) {
+  auto& a = e.CreateGameObject("a");
+  auto& comp = a.AddComponent<Recorder>();
+  Ref<GameObject> ra(&a);
+  Ref<Recorder> rc(&comp);
+  e.DestroyImmediate(&a);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rc);
+  auto& b = e.CreateGameObject("b");  // likely takes a's slot
+  b.AddComponent<Recorder>();
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(Ref<GameObject>(&b).get(), &b);
+}
+
+TEST_F(EngineFixture, DeferredDestroyHappensAtTheEndOfTheFrame) {
+  struct Killer final : Behaviour {
+    Ref<GameObject> target;
+    bool sawTargetAfterDestroy = false;
+    void Update() override {
+      if (target) {
+        engine().Destroy(target.get());
+        sawTargetAfterDestroy = static_cast<bool>(target);
+      }
+    }
+  };
+  auto& victim = e.CreateGameObject("victim");
+  victim.AddComponent<Recorder>().events = &ev;
+  auto& child = e.CreateGameObject("child", &victim.transform());
+  child.AddComponent<Recorder>().events = &ev;
+  auto& k = e.CreateGameObject("killer").AddComponent<Killer>();
+  k.target = &victim;
+  run.RunFrames(1);
+  EXPECT_TRUE(k.sawTargetAfterDestroy);
+  EXPECT_FALSE(k.target);
+  EXPECT_EQ(e.Find("child"), nullptr);
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "child:destroy"), ev.end());
+  EXPECT_NE(std::find(ev.begin(), ev.end(), "victim:destroy"), ev.end());
+}
+
+TEST_F(EngineFixture, FindSeesOnlyActiveObjects) {
+  auto& panel = e.CreateGameObject("Panel");
+  auto& button = e.CreateGameObject("Button", &panel.transform());
+  button.tag = "Player";
+  EXPECT_EQ(e.Find("Button"), &button);
+  EXPECT_EQ(e.Find("Panel/Button"), &button);
+  EXPECT_EQ(e.FindWithTag("Player"), &button);
+  panel.SetActive(false);
+  EXPECT_EQ(e.Find("Button"), nullptr);
+  EXPECT_EQ(e.FindWithTag("Player"), nullptr);
+  EXPECT_FALSE(button.activeInHierarchy());
+  EXPECT_TRUE(button.activeSelf());
+  // A child can still be found through its parent's transform while hidden.
+  EXPECT_EQ(panel.transform().Find("Button"), &button.transform());
+  panel.SetActive(true);
+  EXPECT_EQ(e.Find("Button"), &button);
+}
+
+TEST_F(EngineFixture, TemplatesMakeClonesThatAwakeAfterTheirConfiguration) {
+  e.RegisterTemplate({"UserData", [this](GameObject& go) {
+                        go.tag = "Player";
+                        auto& r = go.AddComponent<Recorder>();
+                        r.events = &ev;  // set before Awake runs
+                      }});
+  GameObject& clone = e.Instantiate(*e.FindTemplate("UserData"), {1, 2, 3});
+  EXPECT_EQ(clone.name, "UserData(Clone)");
+  EXPECT_EQ(clone.transform().position(), (Vec3{1, 2, 3}));
+  ASSERT_EQ(ev, std::vector<std::string>{"UserData(Clone):awake"});
+  run.RunFrames(1);
+  EXPECT_EQ(ev.back(), "UserData(Clone):start");
+}
+
+TEST_F(EngineFixture, SceneLoadKeepsPersistentObjectsAndHappensOnce) {
+  int builds = 0;
+  e.RegisterScene("Plain", [&builds](Engine& en) {
+    ++builds;
+    en.CreateGameObject("SceneThing");
+  });
+  e.LoadSceneNow("Plain");
+  auto& keeper = e.CreateGameObject("Keeper");
+  e.DontDestroyOnLoad(keeper);
+  auto& keeperChild = e.CreateGameObject("KeeperChild", &keeper.transform());
+  Ref<GameObject> old(e.Find("SceneThing"));
+  e.LoadScene("Plain");
+  e.LoadScene("Plain");  // asked again in the same frame
+  run.RunFrames(1);
+  e.LoadScene("Plain");
+  EXPECT_EQ(builds, 2);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(e.Find("Keeper"), &keeper);
+  EXPECT_EQ(e.Find("KeeperChild"), &keeperChild);
+  run.RunFrames(1);
+  EXPECT_EQ(builds, 3);
+  EXPECT_EQ(e.sceneLoads(), 3);
+}
+
+TEST_F(EngineFixture, MessagesReachOperationsByName) {
+  auto& go = e.CreateGameObject("SlotCamera");
+  auto& t = go.AddComponent<Timed>();
+  EXPECT_TRUE(go.SendMessage("Bump"));
+  EXPECT_FALSE(go.SendMessage("NoSuchOperation"));
+  EXPECT_EQ(t.bumps, 1);
+  EXPECT_TRUE(go.SendMessage("Forever"));  // a routine operation starts as a routine
+  EXPECT_EQ(e.routines().CountFor(t.id()), 1u);
+}
+
+TEST_F(EngineFixture, RayCastHitsTheNearestBoxWithinReach) {
+  auto& far = e.CreateGameObject("far");
+  far.transform().SetPosition({0, 0, 5});
+  far.AddComponent<BoxCollider>();
+  auto& near = e.CreateGameObject("near");
+  near.transform().SetPosition({0, 0, 2});
+  near.AddComponent<BoxCollider>();
+  auto& aside = e.CreateGameObject("aside");
+  aside.transform().SetPosition({3, 0, 1});
+  aside.AddComponent<BoxCollider>();
+  RaycastHit hit;
+  Ray ray{{0, 0, -10}, {0, 0, 1}};
+  ASSERT_TRUE(e.Raycast(ray, hit));
+  EXPECT_EQ(hit.gameObject, &near);
+  EXPECT_NEAR(hit.distance, 11.5f, 1e-4f);
+  EXPECT_FALSE(e.Raycast(ray, hit, 11.0f));
+  near.SetActive(false);
+  ASSERT_TRUE(e.Raycast(ray, hit));
+  EXPECT_EQ(hit.gameObject, &far);
+  // A scaled, rotated box is hit in its own space.
+  auto& turned = e.CreateGameObject("turned");
+  turned.transform().SetPosition({0, 4, 0});
+  turned.transform().SetLocalScale({4, 0.5f, 1});
+  turned.transform().SetEulerAngles({0, 0, 90});  // now tall and thin
+  turned.AddComponent<BoxCollider>();
+  EXPECT_TRUE(e.Raycast(Ray{{0, 5.5f, -10}, {0, 0, 1}}, hit));
+  EXPECT_EQ(hit.gameObject, &turned);
+  EXPECT_FALSE(e.Raycast(Ray{{1.0f, 4, -10}, {0, 0, 1}}, hit));
+}
+
+TEST_F(EngineFixture, CameraScreenPointsAndRaysRoundTrip) {
+  e.screen().width = 600;
+  e.screen().height = 1024;
+  for (bool ortho : {true, false}) {
+    auto& go = e.CreateGameObject(ortho ? "ortho" : "persp");
+    go.transform().SetPosition({1, 2, -10});
+    auto& cam = go.AddComponent<Camera>();
+    cam.orthographic = ortho;
+    Vec3 world{1.5f, 2.75f, 0};
+    Vec3 sp = cam.WorldToScreenPoint(world);
+    Ray r = cam.ScreenPointToRay(sp.xy());
+    // The ray through the point's screen position passes through the point.
+    float t = (world.z - r.origin.z) / r.direction.z;
+    Vec3 back = r.GetPoint(t);
+    EXPECT_NEAR(back.x, world.x, 1e-3f) << ortho;
+    EXPECT_NEAR(back.y, world.y, 1e-3f) << ortho;
+    // The camera's own position is the centre of the screen.
+    Vec3 c = cam.WorldToScreenPoint({1, 2, 0});
+    EXPECT_NEAR(c.x, 300, 1e-3f);
+    EXPECT_NEAR(c.y, 512, 1e-3f);
+  }
+}
+
+TEST_F(EngineFixture, PointerPressReachesTheColliderUnderIt) {
+  struct Clickable final : Behaviour {
+    int downs = 0, ups = 0;
+    void OnMouseDown() override { ++downs; }
+    void OnMouseUp() override { ++ups; }
+  };
+  auto& camGo = e.CreateGameObject("cam");
+  camGo.transform().SetPosition({0, 0, -10});
+  auto& cam = camGo.AddComponent<Camera>();
+  auto& box = e.CreateGameObject("box");
+  box.AddComponent<BoxCollider>();
+  auto& c = box.AddComponent<Clickable>();
+  e.input().InjectTap(cam.WorldToScreenPoint({0, 0, 0}).xy());
+  run.RunFrames(2);
+  EXPECT_EQ(c.downs, 1);
+  EXPECT_EQ(c.ups, 1);
+  e.input().InjectTap(cam.WorldToScreenPoint({2, 2, 0}).xy());
+  run.RunFrames(2);
+  EXPECT_EQ(c.downs, 1);
+}
+
+TEST_F(EngineFixture, HookOrderWithinAFrame) {
+  struct Ordered final : Behaviour {
+    std::vector<std::string>* ev;
+    void Start() override {
+      ev->push_back("start");
+      StartCoroutine(R());
+    }
+    void Update() override { ev->push_back("update"); }
+    void OnGUI() override { ev->push_back("gui"); }
+    Routine R() {
+      for (;;) {
+        co_await NextFrame();
+        ev->push_back("routine");
+      }
+    }
+  };
+  auto& o = e.CreateGameObject("o").AddComponent<Ordered>();
+  o.ev = &ev;
+  run.RunFrames(2);
+  EXPECT_EQ(ev, (std::vector<std::string>{"start", "update", "gui", "update", "routine", "gui"}));
+}
