@@ -8,6 +8,7 @@
 #include "platform/engine/gui.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/settings.hpp"
+#include "platform/engine/ui_components.hpp"
 
 namespace eng {
 
@@ -49,6 +50,7 @@ void Engine::Step(float dt) {
 
   // 2. input
   input_.BeginFrame();
+  ProcessPointerOnUi();
   ProcessPointerOnColliders();
 
   // 3. start, 4. update
@@ -102,8 +104,59 @@ void Engine::RunUpdates() {
   });
 }
 
+UiElement* Engine::UiElementAt(Vec2 p) const {
+  Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  UiElement* top = nullptr;
+  // Hierarchy order: roots in creation order, each depth-first.
+  std::vector<const Transform*> stack;
+  for (auto it = gameObjects_.rbegin(); it != gameObjects_.rend(); ++it)
+    if (*it && (*it)->alive() && !(*it)->transform().parent()) stack.push_back(&(*it)->transform());
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    const GameObject& go = t->gameObject();
+    if (!go.activeSelf()) continue;
+    for (UiElement* el : go.GetComponents<UiElement>())
+      if (el->enabled && el->raycastTarget && el->Contains(p, size)) top = el;
+    const auto& ch = t->children();
+    for (auto c = ch.rbegin(); c != ch.rend(); ++c) stack.push_back(*c);
+  }
+  return top;
+}
+
+void Engine::ProcessPointerOnUi() {
+  Vec2 p = input_.mousePosition();
+  Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  if (input_.GetMouseButtonDown()) {
+    // An open drop-down list takes the next press wherever it lands.
+    for (Dropdown* d : FindObjectsOfType<Dropdown>())
+      if (d->isExpanded()) {
+        d->PressAt(p, size);
+        pointerOverUi_ = true;
+        uiPressed_.reset();
+        return;
+      }
+    UiElement* el = UiElementAt(p);
+    pointerOverUi_ = el != nullptr;
+    uiPressed_ = el;
+    if (auto* b = dynamic_cast<Button*>(el)) b->SetPressed(true);
+    if (auto* d = dynamic_cast<Dropdown*>(el)) d->PressAt(p, size);
+  } else if (!input_.GetMouseButton() && !input_.GetMouseButtonUp()) {
+    pointerOverUi_ = false;
+  }
+  if (input_.GetMouseButtonUp()) {
+    if (auto* b = dynamic_cast<Button*>(uiPressed_.get())) {
+      b->SetPressed(false);
+      // A click is a release over the button the press began on.
+      if (b->gameObject().activeInHierarchy() && b->Contains(p, size)) b->Click();
+    }
+    uiPressed_.reset();
+  }
+}
+
 void Engine::ProcessPointerOnColliders() {
   if (!input_.GetMouseButtonDown() && !input_.GetMouseButtonUp()) return;
+  if (input_.GetMouseButtonDown() && pointerOverUi_) return;  // the UI took this press
   auto send = [this](GameObject* go, bool down) {
     if (!go) return;
     for (Behaviour* b : go->GetComponents<Behaviour>())

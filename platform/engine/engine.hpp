@@ -35,6 +35,8 @@
 namespace eng {
 
 class Camera;
+class UiElement;
+class Button;
 class Collider;
 class Collider2D;
 class Settings;
@@ -127,6 +129,12 @@ class Engine {
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) const;
   // Nearest 2D collider whose shape the ray crosses.
   bool Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) const;
+  // The topmost screen-space UI element under a screen point (later in the
+  // hierarchy is drawn on top), or null.
+  UiElement* UiElementAt(Vec2 screenPoint) const;
+  // The pointer went down on a UI element this frame / is held on one: such
+  // presses belong to the UI, not to what lies behind it.
+  bool IsPointerOverUi() const { return pointerOverUi_; }
   // The camera tagged "MainCamera", else the enabled camera with the lowest depth.
   Camera* mainCamera() const;
   std::vector<Camera*> cameras() const;
@@ -163,6 +171,7 @@ class Engine {
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
   void ProcessPointerOnColliders();
+  void ProcessPointerOnUi();
   void RunStarts();
   void RunUpdates();
   void RunPhysics();
@@ -196,6 +205,8 @@ class Engine {
   std::string pendingScene_;
   int sceneLoads_ = 0;
   Ref<GameObject> pointerPressed_;
+  Ref<UiElement> uiPressed_;
+  bool pointerOverUi_ = false;
   std::vector<std::pair<ObjectId, ObjectId>> triggerPairs_;
 
   Time time_;

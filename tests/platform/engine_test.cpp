@@ -5,6 +5,7 @@
 #include "platform/engine/camera.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/physics.hpp"
+#include "platform/engine/ui_components.hpp"
 
 using namespace eng;
 
@@ -316,4 +317,40 @@ TEST_F(EngineFixture, HookOrderWithinAFrame) {
   o.ev = &ev;
   run.RunFrames(2);
   EXPECT_EQ(ev, (std::vector<std::string>{"start", "update", "gui", "update", "routine", "gui"}));
+}
+
+TEST_F(EngineFixture, ScreenButtonsTakeTheirPressesFromWhatLiesBehind) {
+  struct Clickable final : Behaviour {
+    int downs = 0;
+    void OnMouseDown() override { ++downs; }
+  };
+  auto& camGo = e.CreateGameObject("cam");
+  camGo.transform().SetPosition({0, 0, -10});
+  camGo.AddComponent<Camera>();
+  auto& slotButton = e.CreateGameObject("slot button");
+  slotButton.AddComponent<BoxCollider>().size = {20, 20, 1};  // fills the view
+  auto& behind = slotButton.AddComponent<Clickable>();
+  auto& panel = e.CreateGameObject("panel button");
+  auto& rt = panel.AddComponent<RectTransformData>();
+  rt.anchoredPosition = {0, 0};
+  rt.sizeDelta = {200, 100};
+  auto& button = panel.AddComponent<Button>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  Vec2 centre{300, 512};
+  e.input().InjectTap(centre);
+  run.RunFrames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(behind.downs, 0);
+  panel.SetActive(false);  // the panel closes: presses reach the slot again
+  e.input().InjectTap(centre);
+  run.RunFrames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(behind.downs, 1);
+  // A press that starts on the button but ends elsewhere is no click.
+  panel.SetActive(true);
+  e.input().Inject({InputEvent::Kind::PointerDown, centre, 0, Key::Escape, {}}, 0);
+  e.input().Inject({InputEvent::Kind::PointerUp, {10, 10}, 0, Key::Escape, {}}, 1);
+  run.RunFrames(2);
+  EXPECT_EQ(clicks, 1);
 }
