@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.hpp"
-
 namespace eng {
 
 void AudioSource::Play() {
@@ -46,8 +44,6 @@ float AudioSource::effectiveVolume() const {
   if (mute) return 0;
   return std::clamp(volume, 0.0f, 1.0f) * (listener_ ? std::clamp(listener_->volume, 0.0f, 1.0f) : 1.0f);
 }
-
-void AudioSource::OnAttached() { listener_ = &engine().audio(); }
 
 void AudioSource::Tick(float dt) {
   if (!awoken_) {

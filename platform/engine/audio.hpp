@@ -21,9 +21,9 @@ struct AudioClip {
   bool operator==(const AudioClip&) const = default;
 };
 
-// The global listener settings. The engine owns the one instance; a source
-// attached to an engine's object takes it from there (OnAttached). A source
-// with no listener (a standalone test) plays as if unpaused at full volume.
+// The global listener settings. The engine owns the one instance and hands
+// it to each source as the source is attached (SetListener). A source with
+// no listener plays as if unpaused at full volume.
 struct AudioListenerState {
   bool pause = false;
   float volume = 1;
@@ -90,7 +90,6 @@ class AudioSource : public Component {
   // The first tick plays the clip of a source set to play on awake (unless
   // the game has already played or stopped it).
   void Tick(float dt) override;
-  void OnAttached() override;
 
  private:
   const AudioListenerState* listener_ = nullptr;
