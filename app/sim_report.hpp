@@ -1,0 +1,128 @@
+#pragma once
+// What `slots simulate` measures, in both modes: an accumulator fed one
+// SpinOutcome per spin (paid and free), its text and JSON reports, and the
+// JSON Lines spin log.
+//
+// RTP confidence: a paid spin and the free-spin series it starts (with every
+// retrigger) form one round; rounds are independent, spins inside a round are
+// not. The 95 % interval is the ratio estimator's normal interval over rounds:
+// RTP = sum(win) / sum(stake), se^2 = sum((win_i - RTP * stake_i)^2) /
+// (n (n - 1) mean(stake)^2).
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "slot_engine/rules/payout.hpp"
+#include "slot_engine/rules/slot_types.hpp"
+
+namespace slots {
+
+struct SpinOutcome {
+  bool freeSpin = false;
+  double deduction = 0;   // coins taken for the spin (0 for a free spin)
+  double win = 0;         // the amount the last reel's stop settles
+  double lineBet = 1;
+  int freeSpinsAwarded = 0;  // tempScatter after the evaluation
+  int bonusSymbols = 0;      // tempBonusState after the evaluation
+  bool fiveOfKind = false;
+};
+
+// Win-size buckets in line bets: 0, (0,1), [1,5), [5,20), [20,100), [100,500), >= 500.
+inline constexpr int kWinBuckets = 7;
+const char* WinBucketName(int bucket);
+int WinBucket(double winInLineBets);
+
+class SimReport {
+ public:
+  void Add(const SpinOutcome& s);
+  // Closes the open round; call before reading the figures. Idempotent.
+  void Finish();
+  // Adds another accumulator's figures (both finished).
+  void Merge(const SimReport& other);
+
+  uint64_t spins = 0, paidSpins = 0, freeSpins = 0, winningSpins = 0;
+  double totalStaked = 0, totalWon = 0;
+  uint64_t rounds = 0;
+  double sumW2 = 0, sumS2 = 0, sumWS = 0;  // per-round sums for the interval
+  uint64_t freeSpinAwards = 0, freeSpinAwardsInSeries = 0, freeSpinsAwarded = 0;
+  std::array<uint64_t, 6> bonusTriggers{};  // by bonus symbols on the line, 0..5
+  uint64_t fiveOfKind = 0;
+  double largestWinLineBets = 0;
+  std::array<uint64_t, kWinBuckets> winSizes{};
+  uint64_t topUps = 0;  // game mode: times the balance was topped up
+
+  double Rtp() const;  // percent
+  // Half width of the 95 % interval, percent.
+  double RtpHalfWidth() const;
+
+ private:
+  bool open_ = false;
+  double roundWin_ = 0, roundStake_ = 0;
+};
+
+struct ReportHeader {
+  std::string mode;     // "math" or "game"
+  std::string content;  // content file used
+  uint64_t seed = 0;
+  int threads = 1;
+  int betIndex = 0;
+  double lineBet = 0;
+  int lineCount = 0;
+  double seconds = 0;
+};
+
+void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r);
+std::string ReportJson(const ReportHeader& h, const SimReport& r);
+
+// One line of the spin log.
+struct SpinLogLine {
+  int line = 0;
+  bool winner = false;
+  float winningValue = 0;
+  std::vector<int> winningIconIDs;
+};
+struct SpinLogRecord {
+  uint64_t n = 0;
+  rules::Face face{};
+  int lineCount = 0;
+  int currentBet = 0;
+  float lineBet = 0, deduction = 0;
+  bool freeSpin = false, doubleWinPayout = false, tripleWinPayout = false;
+  std::vector<SpinLogLine> lines;
+  int tempScatter = 0, tempBonusState = 0;
+  bool ifFiveOfKind = false;
+  float win = 0;
+  double coinsBefore = 0, coinsAfter = 0;
+
+  // Fills `lines` from an evaluation: every active line that is a winner or
+  // has a value above 0, with the rows of its last paying run.
+  void SetLinesFrom(const rules::EvalResult& eval, int activeLines);
+};
+
+// JSON Lines writer: one "machine" line, then one "spin" line per spin.
+class SpinLogWriter {
+ public:
+  // Throws eng::ContentError when the file cannot be created.
+  explicit SpinLogWriter(const std::string& path);
+  ~SpinLogWriter();
+  SpinLogWriter(const SpinLogWriter&) = delete;
+  SpinLogWriter& operator=(const SpinLogWriter&) = delete;
+
+  void WriteMachine(rules::PayoutOrder payoutOrder, std::span<const float> betAmounts, int maxBet,
+                    std::span<const rules::SymbolRule> iconInfo,
+                    std::span<const rules::LineRows> lines);
+  void WriteSpin(const SpinLogRecord& s);
+  // Flushes; throws eng::ContentError if anything failed to write.
+  void Close();
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::string buf_;
+};
+
+}  // namespace slots

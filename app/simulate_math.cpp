@@ -1,0 +1,236 @@
+#include "app/simulate_math.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/engine/json_content.hpp"
+#include "platform/engine/random.hpp"
+#include "slot_engine/rules/face_sampler.hpp"
+#include "slot_engine/rules/payout.hpp"
+#include "slot_engine/rules/reel_strips.hpp"
+
+namespace slots {
+namespace {
+
+using namespace rules;
+
+constexpr double kStartCoins = 1000;  // a new player's balance
+constexpr double kTopUp = 1000;       // what the out-of-coins offer gives
+
+struct Machine {
+  std::vector<SymbolRule> table;
+  std::vector<LineRows> lines;
+  std::vector<float> betAmounts;
+  int maxBet = 0;
+  int wildIconID = -1;
+  StripGeometry geometry;
+  PayoutOrder order = PayoutOrder::fromLeft;
+  int lineCount = 0;
+  int betIndex = 0;
+  float lineBet = 0;
+  bool exactStrips = false;
+  std::unique_ptr<FaceSampler> sampler;
+};
+
+// One thread's run: `spins` paid spins, each followed by the free spins it wins.
+class Runner {
+ public:
+  Runner(const Machine& m, eng::Random random, SpinLogWriter* log)
+      : m_(m), random_(random), log_(log) {
+    // The scene's first build draws every position; spins start from its face.
+    BuildStrips(m_.table, m_.wildIconID, m_.geometry, false, {}, random_, strips_);
+    prevFace_ = ReadFace(strips_);
+  }
+
+  void Run(uint64_t spins, SimReport& report, std::atomic<uint64_t>& done) {
+    const float totalBet = m_.lineBet * static_cast<float>(m_.lineCount);
+    uint64_t sinceTick = 0;
+    for (uint64_t i = 0; i < spins; ++i) {
+      if (coins_ < totalBet) {
+        while (coins_ < totalBet) coins_ += kTopUp;
+        ++report.topUps;
+      }
+      Spin(totalBet, false, report);
+      while (scattersLeft_ > 0) {
+        --scattersLeft_;
+        Spin(0, true, report);
+      }
+      if (++sinceTick == 4096) {
+        done.fetch_add(sinceTick, std::memory_order_relaxed);
+        sinceTick = 0;
+      }
+    }
+    done.fetch_add(sinceTick, std::memory_order_relaxed);
+    report.Finish();
+  }
+
+ private:
+  void Spin(float deduction, bool freeSpin, SimReport& report) {
+    Face face;
+    if (m_.exactStrips) {
+      BuildStrips(m_.table, m_.wildIconID, m_.geometry, true, prevFace_, random_, strips_);
+      face = ReadFace(strips_);
+    } else {
+      m_.sampler->Sample(random_, prevFace_, face);
+    }
+    prevFace_ = face;
+    eval_.tempScatter = 0;
+    EvaluateFace(face, m_.table, m_.lines, m_.lineCount, m_.order, m_.lineBet, false, false, eval_);
+    const float win = eval_.TotalWin();
+
+    const double coinsBefore = coins_;
+    coins_ -= deduction;
+    if (scatterSpinning_) totalFreeCoins_ += win; else coins_ += win;
+    if (eval_.tempScatter > 0) {
+      scattersLeft_ += eval_.tempScatter;
+      scatterSpinning_ = true;
+    }
+    if (scattersLeft_ == 0) {
+      // The stop that leaves no free spins pending credits the series total.
+      coins_ += totalFreeCoins_;
+      totalFreeCoins_ = 0;
+      scatterSpinning_ = false;
+    }
+
+    report.Add({freeSpin, deduction, win, m_.lineBet, eval_.tempScatter, eval_.tempBonusState,
+                eval_.ifFiveOfKind});
+    if (log_) {
+      rec_.n = ++n_;
+      rec_.face = face;
+      rec_.lineCount = m_.lineCount;
+      rec_.currentBet = m_.betIndex;
+      rec_.lineBet = m_.lineBet;
+      rec_.deduction = deduction;
+      rec_.freeSpin = freeSpin;
+      rec_.SetLinesFrom(eval_, m_.lineCount);
+      rec_.tempScatter = eval_.tempScatter;
+      rec_.tempBonusState = eval_.tempBonusState;
+      rec_.ifFiveOfKind = eval_.ifFiveOfKind;
+      rec_.win = win;
+      rec_.coinsBefore = coinsBefore;
+      rec_.coinsAfter = coins_;
+      log_->WriteSpin(rec_);
+    }
+  }
+
+  const Machine& m_;
+  eng::Random random_;
+  SpinLogWriter* log_;
+  Strips strips_;
+  Face prevFace_{};
+  EvalResult eval_;
+  SpinLogRecord rec_;
+  uint64_t n_ = 0;
+  double coins_ = kStartCoins;
+  double totalFreeCoins_ = 0;
+  int scattersLeft_ = 0;
+  bool scatterSpinning_ = false;
+};
+
+Machine MakeMachine(const MachineContent& c, const SimOptions& o) {
+  Machine m;
+  m.table = c.SymbolRules();
+  m.lines = c.LineShapes();
+  m.betAmounts = c.betAmounts;
+  m.maxBet = c.maxBet;
+  m.wildIconID = c.WildIconID();
+  m.geometry = {c.iconsPerReel, c.iconsPerReelDifference};
+  m.order = c.payoutOrder;
+  const int configured = static_cast<int>(m.lines.size());
+  m.lineCount = o.lines.value_or(configured);
+  if (m.lineCount < 1 || m.lineCount > configured)
+    throw std::invalid_argument(fmt::format("--lines must be from 1 to {}, got {}", configured, m.lineCount));
+  if (o.betIndex < 0 || o.betIndex > c.maxBet || static_cast<size_t>(o.betIndex) >= c.betAmounts.size())
+    throw std::invalid_argument(fmt::format("--bet must be from 0 to {}, got {}", c.maxBet, o.betIndex));
+  if (o.threads < 1 || o.threads > 256)
+    throw std::invalid_argument(fmt::format("--threads must be from 1 to 256, got {}", o.threads));
+  m.betIndex = o.betIndex;
+  m.lineBet = c.betAmounts[static_cast<size_t>(o.betIndex)];
+  m.exactStrips = o.exactStrips;
+  m.sampler = std::make_unique<FaceSampler>(m.table, m.wildIconID, m.geometry);
+  return m;
+}
+
+}  // namespace
+
+SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
+  const Machine m = MakeMachine(content, o);
+  std::unique_ptr<SpinLogWriter> log;
+  if (!o.logPath.empty()) {
+    log = std::make_unique<SpinLogWriter>(o.logPath);
+    log->WriteMachine(m.order, m.betAmounts, m.maxBet, m.table, m.lines);
+  }
+  // One sequence of spins is needed for a coherent balance in the log.
+  const int threads = log ? 1 : o.threads;
+  eng::Random master(o.seed);
+  std::vector<eng::Random> streams;
+  for (int t = 0; t < threads; ++t) streams.push_back(master.Split());
+
+  std::vector<SimReport> reports(static_cast<size_t>(threads));
+  std::atomic<uint64_t> done{0};
+  std::atomic<int> running{threads};
+  std::vector<std::thread> pool;
+  const auto start = std::chrono::steady_clock::now();
+  for (int t = 0; t < threads; ++t) {
+    const uint64_t share = o.spins / static_cast<uint64_t>(threads) +
+                           (static_cast<uint64_t>(t) < o.spins % static_cast<uint64_t>(threads) ? 1 : 0);
+    pool.emplace_back([&, t, share] {
+      Runner runner(m, streams[static_cast<size_t>(t)], log.get());
+      runner.Run(share, reports[static_cast<size_t>(t)], done);
+      running.fetch_sub(1);
+    });
+  }
+  if (o.progress && o.spins >= 2'000'000) {
+    uint64_t nextStep = 1;
+    while (running.load() > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const uint64_t d = done.load(std::memory_order_relaxed);
+      if (d * 20 >= nextStep * o.spins && d < o.spins) {
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fmt::print(stderr, "simulate: {:3d} % ({} of {} paid spins, {:.0f} spins/s)\n",
+                   static_cast<int>(100 * d / o.spins), d, o.spins, secs > 0 ? static_cast<double>(d) / secs : 0.0);
+        while (d * 20 >= nextStep * o.spins) ++nextStep;
+      }
+    }
+  }
+  for (auto& th : pool) th.join();
+  SimReport total;
+  for (const auto& r : reports) total.Merge(r);
+  if (log) log->Close();
+  return total;
+}
+
+int RunMathSimulation(const SimOptions& o) {
+  try {
+    const std::string path = o.contentPath.empty() ? DefaultSceneContentPath() : o.contentPath;
+    const MachineContent content = LoadMachineContent(path);
+    const auto start = std::chrono::steady_clock::now();
+    const SimReport report = SimulateMath(content, o);
+    ReportHeader h;
+    h.mode = "math";
+    h.content = path;
+    h.seed = o.seed;
+    h.threads = o.logPath.empty() ? o.threads : 1;
+    h.betIndex = o.betIndex;
+    h.lineBet = content.betAmounts[static_cast<size_t>(o.betIndex)];
+    h.lineCount = o.lines.value_or(static_cast<int>(content.lines.size()));
+    h.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (o.json) fmt::print("{}\n", ReportJson(h, report));
+    else PrintReportText(stdout, h, report);
+    return 0;
+  } catch (const eng::ContentError& e) {
+    fmt::print(stderr, "slots simulate: {}\n", e.what());
+    return 2;
+  } catch (const std::invalid_argument& e) {
+    fmt::print(stderr, "slots simulate: {}\n", e.what());
+    return 2;
+  }
+}
+
+}  // namespace slots

@@ -1,0 +1,72 @@
+#pragma once
+// Judging a face: per active payline the run of equal symbols counted from one
+// side with wilds standing in, priced from the symbol's multipliers; bonus
+// symbols per line and scatters on the whole face.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "slot_engine/rules/slot_types.hpp"
+
+namespace slots::rules {
+
+// lineNumbers of a line: entry r is the face index r * 4 + row (rows outside
+// Top..Bottom are kept inside the face).
+std::array<int, kNumReels> LineNumbers(const LineRows& rows);
+
+// Result of one line, written by EvaluateFace.
+struct LineResult {
+  bool winner = false;
+  float winningValue = 0;
+  // True when the line paid this evaluation: winningIconIDs are new and the
+  // caller replaces its array; otherwise it keeps its last paying run's rows.
+  bool paid = false;
+  int winningCount = 0;  // run length of the last paying run
+  std::array<int, kNumReels> winningIconIDs{};  // rows, in counted order
+};
+
+// A line prepared for evaluation: its cells and rows in counting order.
+struct PreparedLine {
+  std::array<uint8_t, kNumReels> cell{};
+  std::array<uint8_t, kNumReels> row{};
+  uint32_t mask = 0;  // bit per face cell the line crosses
+};
+
+struct EvalResult {
+  int tempBonusState = 0;
+  // In/out: the caller seeds its current value; 3 or more scatters replace it
+  // with n * (n - 2), fewer leave it unchanged.
+  int tempScatter = 0;
+  bool ifFiveOfKind = false;
+  int scatterCount = 0;
+  std::vector<LineResult> lines;  // one per configured line; reused between calls
+  // Sum of winningValue over lines above 0, in line order: the amount the
+  // last reel's stop settles.
+  float totalWin = 0;
+  float TotalWin() const { return totalWin; }
+
+  // Lines prepared by the last call, rebuilt only when the shapes or the order change.
+  std::vector<LineRows> preparedFrom;
+  PayoutOrder preparedOrder = PayoutOrder::fromLeft;
+  std::vector<PreparedLine> prepared;
+  // Lines grouped by the rows of their first two counted cells.
+  std::vector<uint16_t> groupLines;
+  std::array<uint16_t, kNumSlots * kNumSlots + 1> groupStart{};
+  std::vector<uint16_t> touched;  // lines whose result is not the reset state
+};
+
+// Free spins for n scatters: n * (n - 2) from 3 on, otherwise `current`.
+constexpr int ScatterAward(int n, int current) { return n >= 3 ? n * (n - 2) : current; }
+
+// The payout boosts: x2 for double, then x3 for triple (both: x6).
+float ApplyPayoutBoosts(float value, bool doubleWinPayout, bool tripleWinPayout);
+
+// Judges every line. Lines from lineCount on (lineCount is kept within the
+// configured lines) are reset to non-winners. Symbols outside the table count
+// as plain symbols that never pay.
+void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
+                  std::span<const LineRows> lines, int lineCount, PayoutOrder order, float lineBet,
+                  bool doubleWinPayout, bool tripleWinPayout, EvalResult& out);
+
+}  // namespace slots::rules
