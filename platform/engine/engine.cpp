@@ -116,8 +116,16 @@ UiElement* Engine::UiElementAt(Vec2 p) const {
     stack.pop_back();
     const GameObject& go = t->gameObject();
     if (!go.activeSelf()) continue;
-    for (UiElement* el : go.GetComponents<UiElement>())
-      if (el->enabled && el->raycastTarget && el->Contains(p, size)) top = el;
+    // On one object the control (button, drop-down) takes the press, not
+    // the image it draws with.
+    UiElement* hitHere = nullptr;
+    for (UiElement* el : go.GetComponents<UiElement>()) {
+      if (!el->enabled || !el->raycastTarget || !el->Contains(p, size)) continue;
+      bool control = dynamic_cast<Button*>(el) || dynamic_cast<Dropdown*>(el);
+      if (!hitHere || control) hitHere = el;
+      if (control) break;
+    }
+    if (hitHere) top = hitHere;
     const auto& ch = t->children();
     for (auto c = ch.rbegin(); c != ch.rend(); ++c) stack.push_back(*c);
   }

@@ -335,6 +335,7 @@ TEST_F(EngineFixture, ScreenButtonsTakeTheirPressesFromWhatLiesBehind) {
   rt.anchoredPosition = {0, 0};
   rt.sizeDelta = {200, 100};
   auto& button = panel.AddComponent<Button>();
+  panel.AddComponent<Image>();  // the image it draws with must not swallow the press
   int clicks = 0;
   button.onClick.AddListener([&] { ++clicks; });
   Vec2 centre{300, 512};
