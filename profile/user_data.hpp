@@ -1,0 +1,167 @@
+#pragma once
+// UserData: the player profile, the one object that lives across every scene.
+// It holds the balance (and its counting-up display), experience and level,
+// the payout boosts and their timers, the free-bonus timer, the bonus-game
+// rotation, the free-spin series in progress, the flags of a trip to a bonus
+// scene, and the advertisement and rate-prompt counters. Its persistent part
+// lives in the stored settings (user_data_prefs.cpp).
+//
+// Coins, experience and timers are doubles, in memory and in the store's
+// float values: a 32-bit float stops counting single coins above 2^24.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/audio.hpp"
+#include "platform/engine/behaviour.hpp"
+#include "platform/engine/clock.hpp"
+#include "platform/engine/object.hpp"
+#include "profile/handoff.hpp"
+
+namespace eng {
+class Notifications;
+class SpriteRenderer;
+class TextLabel;
+}  // namespace eng
+
+namespace slots {
+
+class UserData : public eng::Behaviour {
+ public:
+  // One sound of the profile: index 0 the count-up loop, index 1 the coins
+  // added at once.
+  struct AudioInfo {
+    std::string clipName;  // carried, never read
+    float audioVolume = 1;
+    eng::AudioClip audioClip;
+  };
+
+  // --- fields, in the game's order -------------------------------------------
+  eng::Ref<eng::TextLabel> coinText;   // fluxCoins, whole
+  eng::Ref<eng::TextLabel> levelText;  // level
+  eng::Ref<eng::TextLabel> expText;    // "experience / experienceToLevel"
+  eng::Ref<eng::SpriteRenderer> expBar;  // x scale = 42 x the level's fraction done
+  std::vector<AudioInfo> audioInfo;
+  int TripleXBr = 0;
+  int jokerBr = 0;
+  double coins = 0;
+  double oldCoins = 0;
+  double fluxCoins = 0;
+  int level = 0;
+  double experience = 0;
+  double lastLevelExperience = 0;
+  double experienceToLevel = 0;
+  int incrementMuliplier = 0;
+  bool doubleWinEnabled = true;
+  bool tripleWinPayout = false;
+  bool doubleWinPayout = false;
+  int nextDoubleWinPopup = 300;
+  int counterDoubleWin = 200;
+  float currentBet = 0;  // bet index; read it through BetIndex
+  bool winDoubleBet = false;
+  int counterBonus = 0;
+  int nextBonus = 30;
+  int counterrateUs = 0;
+  int NextrateUs = 8;
+  bool rateusactive = false;
+  bool isDoubleWinScene = false;
+  bool isWheelScene = false;
+  bool isMemoryScene = false;
+  bool isHorceRace = false;
+  bool isNextLevel = false;
+  int reviewCounter = 0;
+  bool review = false;
+  double fluxInc = 0;
+  double doubleWinPayoutTimer = 0;
+  double tripleWinPayoutTimer = 0;
+  double moreBonusTimer = 0;
+  double intervalTimer = 4.6;
+  int tempBonusFrequency = 0;
+  bool IsTripleX = false;
+  bool isMoreBonus = false;
+  double moreScatterTimer = 0;
+  int tempScatterFrequency = 0;
+  bool isMoreScatter = false;
+  int scattersLeft = 0;
+  bool scatterSpinning = false;
+  double totalFreeCoins = 0;
+  bool freeBonusActive = false;
+  int bonusGame = 0;
+  bool inExternalBonusGame = false;
+  bool inBonusGame = false;
+  int interstitialCounter = 0;
+  int interstitialBonusCounter = 0;
+  eng::DateTime lastFreeBonusDate;  // local
+  std::string lastFreeBonus;
+  int freeBonusPeriod = 10800;
+  int notificationPeriod = 172800;
+  eng::Ref<eng::Behaviour> ads;
+  eng::Ref<eng::GameObject> objCoinInfo;
+  eng::Ref<eng::GameObject> objExpInfo;
+  eng::Ref<eng::GameObject> objLevelInfo;
+  // Hand-off instances (their coin values are process-wide).
+  BetScore betScore;
+  WheelScore wheelScore;
+  MemoryScore memoryScore;
+
+  // The notification service; when left null at Awake, the app's registered
+  // one (profile_services.hpp) is used.
+  eng::Notifications* notifications = nullptr;
+
+  // --- coins, experience, labels (user_data_coins.cpp) --------------------------
+  void AddCoins(double amount, bool increment, int speed);
+  void AddExperience(double amount);
+  void UpdateUserInfo();
+
+  // --- payout boosts and the free bonus (user_data_timers.cpp) -----------------
+  void SetDoubleWinPayout();
+  void ResetDoubleWinPayout();
+  void SetTripleWinPayout();
+  void ResetTripleWinPayout();
+  void setLastFreeBonus();
+
+  // --- stored settings and the reminder (user_data_prefs.cpp) ------------------
+  void SavePrefs();
+  void LoadPrefs();
+  void SetBoolPrefs(std::string_view key, bool value);
+  bool GetBoolPrefs(std::string_view key) const;
+  void SetTimePrefs(std::string_view key, const eng::DateTime& time);
+  eng::DateTime GetTimePrefs(std::string_view key);
+  void SetNotification();
+
+  // The bet index `currentBet` holds, truncated and kept within 0..maxBet, so
+  // a stored value from an older or edited table never indexes past it.
+  int BetIndex(int maxBet) const;
+  // Writes the kept index back into currentBet (the machine calls it once it
+  // knows its table).
+  void KeepBetWithin(int maxBet);
+
+  // --- engine events ------------------------------------------------------------
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  const eng::Operations* operations() const override;
+
+  // The stored values of a first run (no "Coins" yet).
+  static constexpr double kFirstRunCoins = 1000;
+  static constexpr int kFirstRunBonusGame = 4;
+
+ private:
+  void WriteFirstRunValues();
+  void CountRatePrompt();
+  void StepCoinDisplay(double dt);
+  void StepFreeBonusTimer(double dt);
+  void StepPayoutBoosts(double dt);
+  void SetExperienceBar();
+  eng::AudioSource* Sound() const;
+  bool HasSounds() const { return audioInfo.size() >= 2; }
+
+  // The instant of lastFreeBonusDate, so a zone or daylight-saving change
+  // while the game runs does not move the free bonus.
+  eng::DateTime lastFreeBonusUtc_;
+  bool duplicate_ = false;
+};
+
+}  // namespace slots

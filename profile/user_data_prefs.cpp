@@ -1,0 +1,153 @@
+// The profile's persistent part: first-run values, the save and load orders,
+// the true/false and point-in-time encodings, and the reminder.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/settings.hpp"
+#include "platform/notifications/notifications.hpp"
+#include "profile/reminder.hpp"
+#include "profile/ticks.hpp"
+#include "profile/user_data.hpp"
+
+namespace slots {
+namespace {
+
+constexpr int kFirstBonusGame = 1;
+constexpr int kLastBonusGame = 5;
+constexpr int kLowestFrequency = 0;   // MostCommon
+constexpr int kHighestFrequency = 3;  // Rare
+
+// A saved symbol frequency is written back into the symbol table by the
+// boosts; keep it a frequency the table knows.
+int CheckedFrequency(eng::Log& log, std::string_view key, int stored) {
+  const int kept = std::clamp(stored, kLowestFrequency, kHighestFrequency);
+  if (kept != stored)
+    log.Warning("Stored " + std::string(key) + " " + std::to_string(stored) + " is not a symbol frequency (0..3); using " +
+                std::to_string(kept));
+  return kept;
+}
+
+// The UTC instant of a stored point in time, straight from its tick count
+// (going back through local time would be ambiguous in a repeated hour).
+eng::DateTime StoredInstant(std::string_view text, const eng::LocalClock& clock) {
+  constexpr std::uint64_t kTicksMask = (std::uint64_t{1} << 62) - 1;
+  if (auto v = ParseTimeText(text))
+    if (auto utc = eng::DateTime::FromTicks(static_cast<std::int64_t>(static_cast<std::uint64_t>(*v) & kTicksMask),
+                                            eng::DateTimeKind::Utc))
+      return *utc;
+  return clock.UtcNow();
+}
+
+}  // namespace
+
+void UserData::WriteFirstRunValues() {
+  auto& s = settings();
+  s.SetFloat("Coins", kFirstRunCoins);
+  s.SetInt("BonusGame", kFirstRunBonusGame);
+  s.SetInt("Level", 1);
+  s.SetFloat("Experience", 0);
+  s.SetFloat("LastLevelExperience", 0);
+  s.SetFloat("ExperienceToLevel", 1000);
+  s.SetInt("InterstitialCounter", 0);
+  s.SetInt("ReviewCounter", 1);
+}
+
+void UserData::SavePrefs() {
+  auto& s = settings();
+  s.SetFloat("Coins", coins);
+  s.SetFloat("CurrentBet", currentBet);
+  s.SetInt("BonusGame", bonusGame);
+  s.SetInt("TripleXBr", TripleXBr);
+  s.SetInt("JokerBr", jokerBr);
+  s.SetInt("Level", level);
+  s.SetInt("InterstitialCounter", interstitialCounter);
+  s.SetInt("interstitialBonusCounter", interstitialBonusCounter);
+  SetBoolPrefs("FreeBonusActive", freeBonusActive);
+  SetBoolPrefs("DoubleWinPayout", doubleWinPayout);
+  s.SetFloat("DoubleWinPayoutTimer", doubleWinPayoutTimer);
+  SetBoolPrefs("IsMoreBonus", isMoreBonus);
+  SetBoolPrefs("TripleWinPayout", tripleWinPayout);
+  s.SetFloat("TripleWinPayoutTimer", tripleWinPayoutTimer);
+  SetBoolPrefs("IsTripleX", IsTripleX);
+  s.SetInt("TempBonusFrequency", tempBonusFrequency);
+  s.SetFloat("MoreBonusTimer", moreBonusTimer);
+  SetBoolPrefs("IsMoreScatter", isMoreScatter);
+  s.SetInt("TempScatterFrequency", tempScatterFrequency);
+  s.SetFloat("MoreScatterTimer", moreScatterTimer);
+  s.Save();
+  log().Write("User prefs saved");
+}
+
+void UserData::LoadPrefs() {
+  auto& s = settings();
+  coins = s.GetFloat("Coins");
+  currentBet = static_cast<float>(s.GetFloat("CurrentBet"));
+  bonusGame = s.GetInt("BonusGame");
+  if (bonusGame < kFirstBonusGame || bonusGame > kLastBonusGame) {
+    log().Warning("Stored BonusGame " + std::to_string(bonusGame) + " is not a bonus game (1..5); using " +
+                  std::to_string(kFirstRunBonusGame));
+    bonusGame = kFirstRunBonusGame;
+  }
+  TripleXBr = s.GetInt("TripleXBr");
+  interstitialCounter = s.GetInt("InterstitialCounter");
+  interstitialBonusCounter = s.GetInt("interstitialBonusCounter");
+  freeBonusActive = GetBoolPrefs("FreeBonusActive");
+  doubleWinPayoutTimer = s.GetFloat("DoubleWinPayoutTimer");
+  doubleWinPayout = GetBoolPrefs("DoubleWinPayout");
+  isMoreBonus = GetBoolPrefs("IsMoreBonus");
+  tripleWinPayoutTimer = s.GetFloat("TripleWinPayoutTimer");
+  tripleWinPayout = GetBoolPrefs("TripleWinPayout");
+  tempBonusFrequency = CheckedFrequency(log(), "TempBonusFrequency", s.GetInt("TempBonusFrequency"));
+  moreBonusTimer = s.GetFloat("MoreBonusTimer");
+  isMoreScatter = GetBoolPrefs("IsMoreScatter");
+  IsTripleX = GetBoolPrefs("IsTripleX");
+  jokerBr = s.GetInt("JokerBr");
+  tempScatterFrequency = CheckedFrequency(log(), "TempScatterFrequency", s.GetInt("TempScatterFrequency"));
+  moreScatterTimer = s.GetFloat("MoreScatterTimer");
+  log().Write("User prefs loaded");
+}
+
+void UserData::SetBoolPrefs(std::string_view key, bool value) { settings().SetInt(key, value ? 1 : 0); }
+
+bool UserData::GetBoolPrefs(std::string_view key) const { return settings().GetInt(key) == 1; }
+
+void UserData::SetTimePrefs(std::string_view key, const eng::DateTime& time) {
+  lastFreeBonus = EncodeTimeText(time, engine().clock());
+  settings().SetString(key, lastFreeBonus);
+}
+
+eng::DateTime UserData::GetTimePrefs(std::string_view key) {
+  eng::LocalClock& clock = engine().clock();
+  lastFreeBonus = settings().GetString(key);
+  std::optional<eng::DateTime> decoded;
+  if (!lastFreeBonus.empty()) {
+    decoded = DecodeTimeText(lastFreeBonus, clock);
+    if (!decoded)
+      log().Warning("Stored " + std::string(key) + " \"" + lastFreeBonus +
+                    "\" is not a point in time; starting it again from now");
+  }
+  if (!decoded) {
+    // The instant itself, so a repeated daylight-saving hour cannot shift it.
+    const eng::DateTime nowUtc = clock.UtcNow();
+    lastFreeBonus = EncodeTimeText(nowUtc, clock);
+    settings().SetString(key, lastFreeBonus);
+    decoded = clock.ToLocal(nowUtc);
+  }
+  if (key == "LastFreeBonus") lastFreeBonusUtc_ = StoredInstant(lastFreeBonus, clock);
+  return *decoded;
+}
+
+void UserData::SetNotification() {
+  eng::Notifications* service = notifications;
+  if (!service) {
+    log().Warning("No notification service: the reminder is not scheduled");
+    return;
+  }
+  ScheduleReminder(*service, notificationPeriod);
+  log().Write("Notification set");
+}
+
+}  // namespace slots
