@@ -16,12 +16,11 @@
 #include "platform/engine/behaviour.hpp"
 #include "platform/engine/clock.hpp"
 #include "platform/engine/object.hpp"
+#include "platform/engine/render_components.hpp"
 #include "profile/handoff.hpp"
 
 namespace eng {
 class Notifications;
-class SpriteRenderer;
-class TextLabel;
 }  // namespace eng
 
 namespace slots {
