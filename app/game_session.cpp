@@ -3,6 +3,7 @@
 #include <random>
 
 #include "app/sample_scene.hpp"
+#include "slot_engine/plomvale_scene.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/settings_sqlite.hpp"
 
@@ -36,8 +37,11 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   return s;
 }
 
-void RegisterGameScenes(eng::Engine& engine) { RegisterSampleScene(engine); }
+void RegisterGameScenes(eng::Engine& engine) {
+  RegisterSampleScene(engine);
+  RegisterPlomvaleScene(engine);
+}
 
-std::string StartSceneName() { return kSampleSceneName; }
+std::string StartSceneName() { return kPlomvaleSceneName; }
 
 }  // namespace slots

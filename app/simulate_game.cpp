@@ -1,0 +1,218 @@
+#include "app/simulate_game.hpp"
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "platform/backend/headless/headless_runner.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/json_content.hpp"
+#include "profile/user_data.hpp"
+#include "slot_engine/orvent_slots.hpp"
+#include "slot_engine/plomvale_scene.hpp"
+
+namespace slots {
+namespace {
+
+constexpr double kTopUp = 1000;  // what the out-of-coins offer gives
+// A spin that has not settled after this much game time means the machine
+// is stuck; better a clear error than an endless run.
+constexpr double kStuckSeconds = 600;
+
+struct Pending {
+  SpinOutcome outcome;
+  SpinLogRecord record;
+};
+
+class GamePlayer {
+ public:
+  GamePlayer(eng::Engine& e, OrventSlots& m, const SimOptions& o, SpinLogWriter* log)
+      : e_(e), run_(e), m_(m), o_(o), log_(log) {}
+
+  void Play(SimReport& report) {
+    UserData* u = m_.userData.get();
+    const double totalBet = m_.GetTotalBet();
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t nextProgress = 1;
+    uint64_t paid = 0;
+    double idleSince = e_.time().time;
+    while (true) {
+      u = m_.userData.get();
+      if (!u) throw std::runtime_error("the player profile is gone");
+      const bool idle = !m_.spinning && u->scattersLeft == 0 && !pending_;
+      if (idle && paid >= o_.spins) break;
+      if (idle) {
+        if (u->coins < totalBet) {
+          while (u->coins < totalBet) u->AddCoins(kTopUp, false, 1);
+          ++report.topUps;
+        }
+        const double before = u->coins;
+        const uint64_t started = m_.spinsStarted();
+        m_.Spin(static_cast<float>(totalBet));
+        if (m_.spinsStarted() != started) {
+          Begin(false, before, totalBet);
+          ++paid;
+          idleSince = e_.time().time;
+          if (o_.progress && o_.spins >= 20000 && paid * 20 >= nextProgress * o_.spins && paid < o_.spins) {
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            fmt::print(stderr, "simulate: {:3d} % ({} of {} paid spins, {:.0f} spins/s)\n",
+                       static_cast<int>(100 * paid / o_.spins), paid, o_.spins,
+                       secs > 0 ? static_cast<double>(paid) / secs : 0.0);
+            while (paid * 20 >= nextProgress * o_.spins) ++nextProgress;
+          }
+        }
+      }
+      const uint64_t startedBefore = m_.spinsStarted();
+      const uint64_t settledBefore = m_.settledSpins();
+      const double coinsBefore = u->coins;
+      run_.RunFrames(1);
+      u = m_.userData.get();
+      if (!u) throw std::runtime_error("the player profile is gone");
+      // The free-spin driver started a spin during the frame.
+      if (m_.spinsStarted() != startedBefore) {
+        Begin(true, coinsBefore, 0);
+        idleSince = e_.time().time;
+      }
+      if (m_.settledSpins() != settledBefore && pending_) {
+        Settle(report, u->coins);
+        idleSince = e_.time().time;
+      }
+      if (e_.time().time - idleSince > kStuckSeconds)
+        throw std::runtime_error(fmt::format("the machine made no progress for {} s of game time", kStuckSeconds));
+    }
+    report.Finish();
+  }
+
+ private:
+  // Reads the evaluation the spin fixed at its start, from the machine's fields.
+  void Begin(bool freeSpin, double coinsBefore, double deduction) {
+    const UserData* u = m_.userData.get();
+    Pending p;
+    p.outcome.freeSpin = freeSpin;
+    p.outcome.deduction = deduction;
+    p.outcome.lineBet = m_.LineBet();
+    p.outcome.freeSpinsAwarded = m_.tempScatter;
+    p.outcome.bonusSymbols = m_.tempBonusState;
+    p.outcome.fiveOfKind = m_.ifFiveOfKind;
+    if (log_) {
+      SpinLogRecord& r = p.record;
+      for (size_t i = 0; i < r.face.size() && i < m_.faceIcons.size(); ++i) r.face[i] = m_.faceIcons[i];
+      r.lineCount = m_.lineCount;
+      r.currentBet = m_.BetIndex();
+      r.lineBet = m_.LineBet();
+      r.deduction = static_cast<float>(deduction);
+      r.freeSpin = freeSpin;
+      r.doubleWinPayout = u && u->doubleWinPayout;
+      r.tripleWinPayout = u && u->tripleWinPayout;
+      r.lines.clear();
+      const auto& lines = m_.linesInfo.lineInfo;
+      for (int i = 0; i < m_.lineCount && static_cast<size_t>(i) < lines.size(); ++i) {
+        const LineInfo& l = lines[static_cast<size_t>(i)];
+        if (l.winner || l.winningValue > 0) r.lines.push_back({i, l.winner, l.winningValue, l.winningIconIDs});
+      }
+      r.tempScatter = m_.tempScatter;
+      r.tempBonusState = m_.tempBonusState;
+      r.ifFiveOfKind = m_.ifFiveOfKind;
+      r.coinsBefore = coinsBefore;
+    }
+    pending_ = std::move(p);
+  }
+
+  // The last reel's stop has credited the spin.
+  void Settle(SimReport& report, double coinsAfter) {
+    double win = 0;
+    for (const LineInfo& l : m_.linesInfo.lineInfo)
+      if (l.winningValue > 0) win += l.winningValue;
+    Pending& p = *pending_;
+    p.outcome.win = win;
+    report.Add(p.outcome);
+    if (log_) {
+      p.record.n = ++n_;
+      p.record.win = static_cast<float>(win);
+      p.record.coinsAfter = coinsAfter;
+      log_->WriteSpin(p.record);
+    }
+    pending_.reset();
+  }
+
+  eng::Engine& e_;
+  eng::HeadlessRunner run_;
+  OrventSlots& m_;
+  const SimOptions& o_;
+  SpinLogWriter* log_;
+  std::optional<Pending> pending_;
+  uint64_t n_ = 0;
+};
+
+}  // namespace
+
+SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
+  auto engine = std::make_unique<eng::Engine>();  // in-memory settings, nothing touches the disk
+  eng::Engine& e = *engine;
+  e.random().Seed(o.seed);
+  RegisterPlomvaleScene(e, PlomvaleSceneOptions{o.contentPath});
+  e.LoadSceneNow(kPlomvaleSceneName);
+  OrventSlots* m = e.FindObjectOfType<OrventSlots>();
+  if (!m || !m->userData) throw std::runtime_error("the scene has no slot machine with a player profile");
+
+  const int configured = static_cast<int>(m->linesInfo.lineInfo.size());
+  const int lineCount = o.lines.value_or(configured);
+  if (lineCount < 1 || lineCount > configured)
+    throw std::invalid_argument(fmt::format("--lines must be from 1 to {}, got {}", configured, lineCount));
+  if (o.betIndex < 0 || o.betIndex > m->maxBet || static_cast<size_t>(o.betIndex) >= m->betAmounts.size())
+    throw std::invalid_argument(fmt::format("--bet must be from 0 to {}, got {}", m->maxBet, o.betIndex));
+
+  eng::HeadlessRunner(e).RunFrames(1);  // the scene's first frame: the start routine
+  m->userData->currentBet = static_cast<float>(o.betIndex);
+  m->lineCount = lineCount;
+
+  std::unique_ptr<SpinLogWriter> log;
+  if (!o.logPath.empty()) {
+    log = std::make_unique<SpinLogWriter>(o.logPath);
+    std::vector<rules::SymbolRule> table;
+    for (const IconInfo& i : m->iconInfo)
+      table.push_back({i.iconType, i.frequency, i.numOfWilds, i.xTwo, i.xThree, i.xFour, i.xFive});
+    std::vector<rules::LineRows> shapes;
+    for (const LineInfo& l : m->linesInfo.lineInfo) shapes.push_back(l.LineNumbers.Rows());
+    log->WriteMachine(m->payoutOrder, m->betAmounts, m->maxBet, table, shapes);
+  }
+
+  SimReport report;
+  GamePlayer(e, *m, o, log.get()).Play(report);
+  if (log) log->Close();
+  if (header) {
+    header->mode = "game";
+    header->content = o.contentPath.empty() ? DefaultSceneContentPath() : o.contentPath;
+    header->seed = o.seed;
+    header->threads = 1;
+    header->betIndex = o.betIndex;
+    header->lineBet = m->LineBet();
+    header->lineCount = lineCount;
+  }
+  return report;
+}
+
+int RunGameSimulation(const SimOptions& o) {
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    ReportHeader h;
+    const SimReport report = SimulateGame(o, &h);
+    h.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (o.json) fmt::print("{}\n", ReportJson(h, report));
+    else PrintReportText(stdout, h, report);
+    return 0;
+  } catch (const eng::ContentError& err) {
+    fmt::print(stderr, "slots simulate: {}\n", err.what());
+    return 2;
+  } catch (const std::invalid_argument& err) {
+    fmt::print(stderr, "slots simulate: {}\n", err.what());
+    return 2;
+  } catch (const std::runtime_error& err) {
+    fmt::print(stderr, "slots simulate: {}\n", err.what());
+    return 1;
+  }
+}
+
+}  // namespace slots
