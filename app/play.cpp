@@ -38,9 +38,4 @@ int RunPlay(const PlayOptions& o) {
   return 0;
 }
 
-int RunGameSimulation(const SimOptions&) {
-  std::cerr << "slots: game-mode simulation needs the slot scene, which is not built yet; use --mode math\n";
-  return 1;
-}
-
 }  // namespace slots
