@@ -4,18 +4,14 @@
 #include <iostream>
 
 #include "app/game_session.hpp"
+#include "app/play_window.hpp"
 #include "platform/backend/headless/headless_runner.hpp"
 
 namespace slots {
 
 int RunPlay(const PlayOptions& o) {
-  if (!o.headless || !o.screenshot.empty()) {
-    if (!o.screenshot.empty())
-      std::cerr << "slots: screenshots need the window backend, which is not built yet; use --headless\n";
-    else
-      std::cerr << "slots: the game window is not built yet; run `slots play --headless`\n";
-    return 1;
-  }
+  if (!o.screenshot.empty()) return RunScreenshot(o);
+  if (!o.headless) return RunWindowed(o);
   SessionOptions so;
   so.seed = o.seed;
   so.dataDir = o.dataDir;

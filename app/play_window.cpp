@@ -1,0 +1,140 @@
+#include "app/play_window.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+#include "app/game_session.hpp"
+#include "platform/engine/numeric.hpp"
+
+#ifdef SLOTS_HAVE_SDL
+#include "platform/backend/sdl/sdl_runner.hpp"
+#endif
+
+namespace slots {
+
+bool ParseWindowSize(const std::string& text, int* width, int* height, std::string* error) {
+  *width = 600;
+  *height = 1024;
+  if (text.empty()) return true;
+  const size_t x = text.find_first_of("xX");
+  auto number = [](std::string_view s, int* out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return ec == std::errc() && p == s.data() + s.size() && *out >= 1 && *out <= 8192;
+  };
+  int w = 0, h = 0;
+  if (x == std::string::npos || !number(std::string_view(text).substr(0, x), &w) ||
+      !number(std::string_view(text).substr(x + 1), &h)) {
+    if (error) *error = "--size wants WIDTHxHEIGHT in pixels, each 1 to 8192, e.g. 600x1024; got \"" + text + "\"";
+    return false;
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
+
+#ifdef SLOTS_HAVE_SDL
+
+namespace {
+
+std::optional<Session> Start(const PlayOptions& o, bool inMemory) {
+  SessionOptions so;
+  so.seed = o.seed;
+  so.dataDir = o.dataDir;
+  so.inMemorySettings = inMemory;
+  so.logToStderr = o.verbose;
+  so.startScene = o.scene;
+  std::string error;
+  auto session = OpenSession(so, &error);
+  if (!session) std::cerr << "slots: " << error << "\n";
+  return session;
+}
+
+}  // namespace
+
+int RunWindowed(const PlayOptions& o) {
+  int w = 0, h = 0;
+  std::string error;
+  if (!o.size.empty() && !ParseWindowSize(o.size, &w, &h, &error)) {
+    std::cerr << "slots: " << error << "\n";
+    return 1;
+  }
+  auto session = Start(o, false);
+  if (!session) return 1;
+  eng::Engine& e = *session->engine;
+  eng::sdl::SdlRunOptions ro;
+  ro.windowWidth = w;
+  ro.windowHeight = h;
+  bool noDisplay = false;
+  auto runner = eng::sdl::SdlRunner::Open(e, ro, &error, &noDisplay);
+  if (!runner) {
+    if (noDisplay)
+      std::cerr << "slots: no display to open the game window on; use `slots play --headless`, "
+                   "`slots play --screenshot FILE`, or run it under `xvfb-run`\n";
+    else
+      std::cerr << "slots: " << error << "\n";
+    return 1;
+  }
+  if (o.seconds > 0) {
+    const double end = e.time().time + o.seconds;
+    while (e.time().time < end && runner->Frame(std::min(0.1f, 1.0f / 60.0f))) {
+    }
+  } else {
+    runner->Run();
+  }
+  e.SendApplicationQuit();
+  return 0;
+}
+
+int RunScreenshot(const PlayOptions& o) {
+  int w = 0, h = 0;
+  std::string error;
+  if (!ParseWindowSize(o.size, &w, &h, &error)) {
+    std::cerr << "slots: " << error << "\n";
+    return 1;
+  }
+  if (!(o.after >= 0) || o.after > 3600) {
+    std::cerr << "slots: --after wants 0 to 3600 seconds\n";
+    return 1;
+  }
+  // A screenshot never touches the player's stored game unless a data folder is named.
+  auto session = Start(o, o.dataDir.empty());
+  if (!session) return 1;
+  eng::Engine& e = *session->engine;
+  eng::sdl::SdlRunOptions ro;
+  ro.offscreen = true;
+  ro.audio = false;
+  ro.windowWidth = w;
+  ro.windowHeight = h;
+  auto runner = eng::sdl::SdlRunner::Open(e, ro, &error);
+  if (!runner) {
+    std::cerr << "slots: " << error << "\n";
+    return 1;
+  }
+  const double step = 1.0 / 60.0;
+  const int frames = std::max(1, eng::TruncSat<int>(std::ceil(o.after / step - 1e-9)));
+  for (int i = 0; i < frames; ++i) runner->Frame(static_cast<float>(step), i + 1 < frames);
+  if (!runner->SavePng(o.screenshot, &error)) {
+    std::cerr << "slots: " << error << "\n";
+    return 1;
+  }
+  std::cout << "saved " << o.screenshot << " (" << w << "x" << h << ", " << frames << " frames)\n";
+  e.SendApplicationQuit();
+  return 0;
+}
+
+#else
+
+int RunWindowed(const PlayOptions&) {
+  std::cerr << "slots: this build has no window backend (SDL2 was not found); run `slots play --headless`\n";
+  return 1;
+}
+
+int RunScreenshot(const PlayOptions&) {
+  std::cerr << "slots: this build has no window backend (SDL2 was not found), so it cannot take screenshots\n";
+  return 1;
+}
+
+#endif
+
+}  // namespace slots

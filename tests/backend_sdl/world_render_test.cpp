@@ -1,0 +1,275 @@
+// What the SDL backend draws of the world, read back from the offscreen frame.
+#include "platform/engine/render_components.hpp"
+#include "platform/engine/log.hpp"
+#include "offscreen_fixture.hpp"
+
+using namespace eng;
+using slots_test::Rgb;
+
+namespace {
+
+class WorldRender : public slots_test::OffscreenTest {
+ protected:
+  SpriteRenderer& AddSprite(const char* name, Vec3 pos, Vec2 size = {2, 2}, const char* art = "white") {
+    auto& go = engine->CreateGameObject(name);
+    go.transform().SetPosition(pos);
+    auto& sr = go.AddComponent<SpriteRenderer>();
+    sr.sprite.name = art;
+    sr.sprite.size = size;
+    return sr;
+  }
+  Vec2 ScreenOf(Vec3 world) { return engine->mainCamera()->WorldToScreenPoint(world).xy(); }
+};
+
+TEST_F(WorldRender, SpriteShowsItsColourAtItsProjectedPositionAndNotBeside) {
+  AddCamera({0, 0, 0.4f, 1});
+  AddSprite("Square", {1, 2, 0}).color = {0, 1, 0, 1};
+  Frame();
+  EXPECT_RGB_NEAR(At(ScreenOf({1, 2, 0})), 0, 255, 0, 2);
+  EXPECT_RGB_NEAR(At(ScreenOf({1, 3.5f, 0})), 0, 0, 102, 2);  // above its top edge (at y = 3)
+  EXPECT_EQ(runner->stats().sprites, 1);
+}
+
+TEST_F(WorldRender, TintAndMaterialAlphaBlendOverTheBackground) {
+  AddCamera({0, 0, 1, 1});
+  auto& sr = AddSprite("Tinted", {0, 0, 0});
+  sr.color = {1, 0.5f, 0, 1};
+  sr.material.color = {1, 1, 1, 0.5f};
+  Frame();
+  // Half of (255, 128, 0) over (0, 0, 255).
+  EXPECT_RGB_NEAR(At(ScreenOf({0, 0, 0})), 128, 64, 128, 4);
+}
+
+TEST_F(WorldRender, SpriteTurnsAndFlipsWithItsTransform) {
+  AddCamera();
+  auto& sr = AddSprite("Halves", {0, 0, 0}, {4, 2}, "halves");
+  Frame();
+  EXPECT_GT(At(ScreenOf({-1, 0, 0})).r, 200);  // red on the left
+  EXPECT_GT(At(ScreenOf({1, 0, 0})).b, 200);
+  sr.flipX = true;
+  Frame();
+  EXPECT_GT(At(ScreenOf({-1, 0, 0})).b, 200);
+  sr.flipX = false;
+  sr.transform().SetEulerAngles({0, 0, 90});  // a quarter turn anticlockwise: red goes down
+  Frame();
+  EXPECT_GT(At(ScreenOf({0, -1, 0})).r, 200);
+  EXPECT_GT(At(ScreenOf({0, 1, 0})).b, 200);
+}
+
+TEST_F(WorldRender, DrawOrderIsLayerThenSortingOrderThenFartherFirst) {
+  AddCamera();
+  struct Case {
+    const char* what;
+    std::string layerA;
+    int orderA;
+    float zA;
+    std::string layerB;
+    int orderB;
+    float zB;
+    bool aOnTop;
+  };
+  const Case cases[] = {
+      {"higher sorting order on top", "Default", 1, 0, "Default", 0, 0, true},
+      {"nearer on top at equal order", "Default", 0, 5, "Default", 0, 0, false},
+      {"order beats distance", "Default", 1, 5, "Default", 0, 0, true},
+      {"a later layer beats a higher order", "Background", 9, 0, "Default", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& a = AddSprite("A", {0, 0, c.zA});
+    a.color = Color::Red();
+    a.sortingLayer = c.layerA;
+    a.sortingOrder = c.orderA;
+    auto& b = AddSprite("B", {0, 0, c.zB});
+    b.color = Color::Green();
+    b.sortingLayer = c.layerB;
+    b.sortingOrder = c.orderB;
+    Frame();
+    Rgb px = At(ScreenOf({0, 0, 0}));
+    if (c.aOnTop) EXPECT_GT(px.r, 200); else EXPECT_GT(px.g, 200);
+    engine->DestroyImmediate(&a.gameObject());
+    engine->DestroyImmediate(&b.gameObject());
+  }
+}
+
+TEST_F(WorldRender, MissingArtDrawsMagentaAndIsLoggedOnce) {
+  AddCamera();
+  LogCapture cap(engine->log());
+  AddSprite("Ghost", {0, 0, 0}, {2, 2}, "no_such_art");
+  Frame();
+  Frame();
+  Rgb px = At(ScreenOf({0, 0, 0}));
+  EXPECT_GT(px.r, 100);
+  EXPECT_LT(px.g, 40);
+  EXPECT_GT(px.b, 100);
+  int lines = 0;
+  for (const auto& l : cap.lines()) lines += l.find("art/no_such_art.svg") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(WorldRender, TextLabelPutsInkInsideItsBoxOnly) {
+  AddCamera();
+  auto& go = engine->CreateGameObject("Label");
+  auto& t = go.AddComponent<TextLabel>();
+  t.text = "<color=#ff0000>WIN</color> 250";
+  t.fontSize = 10;  // one world unit per line
+  t.anchor = TextAnchor::MiddleCenter;
+  Frame();
+  ASSERT_EQ(runner->stats().texts, 1);
+  Bounds b = t.bounds();
+  Vec2 lo = box().ScreenToWindow(ScreenOf(b.min())), hi = box().ScreenToWindow(ScreenOf(b.max()));
+  Rect inside{lo.x, hi.y, hi.x - lo.x, lo.y - hi.y};
+  EXPECT_GT(CountDifferent(inside, {0, 0, 0}), 200);
+  // Some of it red, some of it white.
+  int red = 0, white = 0;
+  for (int y = static_cast<int>(inside.y); y < static_cast<int>(inside.yMax()); ++y)
+    for (int x = static_cast<int>(inside.x); x < static_cast<int>(inside.xMax()); ++x) {
+      Rgb c = AtWindow({x + 0.5f, y + 0.5f});
+      red += c.r > 200 && c.g < 60;
+      white += c.r > 200 && c.g > 200 && c.b > 200;
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_GT(white, 20);
+  // Nothing far outside the box.
+  Rect above{inside.x, inside.y - 150, inside.width, 100};
+  EXPECT_EQ(CountDifferent(above, {0, 0, 0}), 0);
+}
+
+TEST_F(WorldRender, MeshTriangleBlendsItsVertexColoursAndBackFacesAreCulled) {
+  AddCamera();
+  auto& go = engine->CreateGameObject("Mesh");
+  auto mesh = std::make_shared<Mesh>();
+  // Two triangles: the left one runs clockwise as seen by the camera, the right one does not.
+  mesh->vertices = {{-2, 1, 0}, {-1, -1, 0}, {-3, -1, 0}, {2, 1, 0}, {1, -1, 0}, {3, -1, 0}};
+  mesh->colors = {Color::Red(), Color::Green(), Color::Blue(), Color::White(), Color::White(), Color::White()};
+  mesh->SetTriangles({0, 1, 2, 3, 4, 5});
+  mesh->RecalculateBounds();
+  go.AddComponent<MeshFilter>().mesh = mesh;
+  go.AddComponent<MeshRenderer>();
+  Frame();
+  Rgb mid = At(ScreenOf({-2, -1.0f / 3, 0}));
+  EXPECT_RGB_NEAR(mid, 85, 85, 85, 12);
+  EXPECT_GT(At(ScreenOf({-2, 0.8f, 0})).r, 200);
+  EXPECT_RGB_NEAR(At(ScreenOf({2, -1.0f / 3, 0})), 0, 0, 0, 2);
+  EXPECT_EQ(runner->stats().triangles, 1);
+}
+
+TEST_F(WorldRender, NearerTrianglesOfAMeshCoverFartherOnes) {
+  AddCamera();
+  auto& go = engine->CreateGameObject("Mesh");
+  auto mesh = std::make_shared<Mesh>();
+  // The near (red) triangle listed first; painter's order must still put it on top.
+  mesh->vertices = {{0, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {0, 1, 1}, {1, -1, 1}, {-1, -1, 1}};
+  mesh->colors = {Color::Red(), Color::Red(), Color::Red(), Color::Green(), Color::Green(), Color::Green()};
+  mesh->SetTriangles({0, 1, 2, 3, 4, 5});
+  go.AddComponent<MeshFilter>().mesh = mesh;
+  go.AddComponent<MeshRenderer>();
+  Frame();
+  EXPECT_GT(At(ScreenOf({0, -0.5f, 0})).r, 200);
+}
+
+TEST_F(WorldRender, LineIsAQuadOfItsWidthWithColoursAlongIt) {
+  AddCamera();
+  auto& go = engine->CreateGameObject("Line");
+  auto& l = go.AddComponent<LineRenderer>();
+  l.positions = {{-2, 0, 0}, {2, 0, 0}};
+  l.SetWidth(0.5f, 0.5f);
+  l.SetColors(Color::Red(), Color::Blue());
+  Frame();
+  const float ppu = 1024.0f / 10.0f;
+  Vec2 c = ScreenOf({0, 0, 0});
+  EXPECT_GT(At({c.x, c.y + 0.2f * ppu}).r, 100);          // inside the width
+  EXPECT_RGB_NEAR(At({c.x, c.y + 0.35f * ppu}), 0, 0, 0, 2);  // outside it
+  EXPECT_GT(At(ScreenOf({-1.9f, 0, 0})).r, 220);          // red at the start
+  EXPECT_GT(At(ScreenOf({1.9f, 0, 0})).b, 220);           // blue at the end
+  EXPECT_EQ(runner->stats().lines, 1);
+}
+
+TEST_F(WorldRender, ParticlesAreDrawnWhereTheEffectIs) {
+  AddCamera();
+  auto& go = engine->CreateGameObject("Burst");
+  auto& ps = go.AddComponent<ParticleSystem>();
+  ps.startSpeed = 0;
+  ps.startSize = 1;
+  ps.startColor = Color::Yellow();
+  ps.emission().rateOverTime = 0;
+  ps.emission().bursts = {{0, 5}};
+  for (int i = 0; i < 3; ++i) Frame();
+  ASSERT_GT(ps.particleCount(), 0);
+  EXPECT_EQ(runner->stats().particles, ps.particleCount());
+  EXPECT_GT(At(ScreenOf({0, 0, 0})).r, 150);
+}
+
+TEST_F(WorldRender, LetterboxedWindowHasBlackBarsAndScaledContent) {
+  Open(800, 800);
+  AddCamera({0.2f, 0.2f, 0.8f, 1});
+  AddSprite("Square", {0, 0, 0}).color = Color::Green();
+  Frame();
+  ASSERT_EQ(width, 800);
+  const float scale = 800.0f / 1024.0f;
+  EXPECT_NEAR(box().scale, scale, 1e-4);
+  EXPECT_RGB_NEAR(AtWindow({20, 400}), 0, 0, 0, 0);   // left bar
+  EXPECT_RGB_NEAR(AtWindow({780, 400}), 0, 0, 0, 0);  // right bar
+  EXPECT_RGB_NEAR(AtWindow({400, 10}), 51, 51, 204, 2);
+  // The 2-unit square is 2 × 102.4 logical pixels, scaled: about 160 window pixels wide.
+  EXPECT_RGB_NEAR(AtWindow({400 - 75, 400}), 0, 255, 0, 2);
+  EXPECT_RGB_NEAR(AtWindow({400 - 85, 400}), 51, 51, 204, 2);
+  // The input maps window pixels back to the logical screen.
+  Vec2 s = box().WindowToScreen({400, 400});
+  EXPECT_NEAR(s.x, 300, 1);
+  EXPECT_NEAR(s.y, 512, 1);
+}
+
+TEST_F(WorldRender, WorldToScreenAndScreenToRayAgreeWithWhatIsDrawn) {
+  struct Case {
+    const char* what;
+    bool orthographic;
+    Vec3 camPos;
+    Vec3 camEuler;
+    Vec3 point;
+  };
+  const Case cases[] = {
+      {"orthographic", true, {0, 0, -10}, {0, 0, 0}, {1.5f, -2, 0}},
+      {"perspective", false, {0, 0, -10}, {0, 0, 0}, {-1, 1.5f, 0}},
+      {"perspective, turned", false, {2, 1, -10}, {5, -8, 0}, {0.5f, 0.5f, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Camera& cam = AddCamera();
+    cam.orthographic = c.orthographic;
+    cam.transform().SetPosition(c.camPos);
+    cam.transform().SetEulerAngles(c.camEuler);
+    auto& sr = AddSprite("Dot", c.point, {0.3f, 0.3f});
+    sr.color = Color::Red();
+    sr.transform().SetRotation(cam.transform().rotation());  // faces the camera
+    Frame();
+    Vec3 s = cam.WorldToScreenPoint(c.point);
+    EXPECT_GT(At(s.xy()).r, 200);
+    Ray ray = cam.ScreenPointToRay(s.xy());
+    Vec3 back = ray.GetPoint(Dot(c.point - ray.origin, ray.direction));
+    EXPECT_NEAR(back.x, c.point.x, 1e-3);
+    EXPECT_NEAR(back.y, c.point.y, 1e-3);
+    EXPECT_NEAR(back.z, c.point.z, 1e-3);
+    engine->DestroyImmediate(&cam.gameObject());
+    engine->DestroyImmediate(&sr.gameObject());
+  }
+}
+
+TEST_F(WorldRender, CamerasDrawInDepthOrderAndOnlyClearingOnesClear) {
+  Camera& back = AddCamera({0, 0, 1, 1}, "Back");
+  back.depth = 0;
+  AddSprite("Square", {0, 0, 0}).color = Color::Green();
+  Camera& front = AddCamera({1, 0, 0, 1}, "Front");
+  front.depth = 1;
+  front.clearColor = false;
+  front.rect = {0, 0, 0.5f, 1};  // left half of the screen
+  Frame();
+  EXPECT_EQ(runner->stats().cameras, 2);
+  EXPECT_RGB_NEAR(At({500, 900}), 0, 0, 255, 2);  // only the back camera's clear
+  front.clearColor = true;
+  Frame();
+  EXPECT_RGB_NEAR(At({100, 900}), 255, 0, 0, 2);  // the front camera cleared its half
+  EXPECT_RGB_NEAR(At({500, 900}), 0, 0, 255, 2);
+}
+
+}  // namespace
