@@ -22,6 +22,9 @@ using namespace rules;
 
 constexpr double kStartCoins = 1000;  // a new player's balance
 constexpr double kTopUp = 1000;       // what the out-of-coins offer gives
+// A table whose free spins win more free spins than they use never ends a
+// series; past this many free spins in one round the run stops with an error.
+constexpr uint64_t kMaxSeries = 100'000;
 
 struct Machine {
   std::vector<SymbolRule> table;
@@ -48,6 +51,8 @@ class Runner {
     prevFace_ = ReadFace(strips_);
   }
 
+  bool endless = false;
+
   void Run(uint64_t spins, SimReport& report, std::atomic<uint64_t>& done) {
     const float totalBet = m_.lineBet * static_cast<float>(m_.lineCount);
     uint64_t sinceTick = 0;
@@ -57,7 +62,13 @@ class Runner {
         ++report.topUps;
       }
       Spin(totalBet, false, report);
+      uint64_t series = 0;
       while (scattersLeft_ > 0) {
+        if (++series > kMaxSeries) {
+          endless = true;
+          report.Finish();
+          return;
+        }
         --scattersLeft_;
         Spin(0, true, report);
       }
@@ -173,6 +184,7 @@ SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
   for (int t = 0; t < threads; ++t) streams.push_back(master.Split());
 
   std::vector<SimReport> reports(static_cast<size_t>(threads));
+  std::atomic<bool> endless{false};
   std::atomic<uint64_t> done{0};
   std::atomic<int> running{threads};
   std::vector<std::thread> pool;
@@ -183,6 +195,7 @@ SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
     pool.emplace_back([&, t, share] {
       Runner runner(m, streams[static_cast<size_t>(t)], log.get());
       runner.Run(share, reports[static_cast<size_t>(t)], done);
+      if (runner.endless) endless = true;
       running.fetch_sub(1);
     });
   }
@@ -200,6 +213,10 @@ SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
     }
   }
   for (auto& th : pool) th.join();
+  if (endless)
+    throw std::runtime_error(fmt::format(
+        "a free-spin series passed {} spins: with this symbol table free spins win more free spins than they use",
+        kMaxSeries));
   SimReport total;
   for (const auto& r : reports) total.Merge(r);
   if (log) log->Close();
@@ -227,7 +244,7 @@ int RunMathSimulation(const SimOptions& o) {
   } catch (const eng::ContentError& e) {
     fmt::print(stderr, "slots simulate: {}\n", e.what());
     return 2;
-  } catch (const std::invalid_argument& e) {
+  } catch (const std::exception& e) {
     fmt::print(stderr, "slots simulate: {}\n", e.what());
     return 2;
   }

@@ -1,0 +1,245 @@
+// The math mode's face shortcut against full strip builds, and the
+// simulator's bookkeeping as its spin log shows it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/simulate_math.hpp"
+#include "slot_engine/rules/face_sampler.hpp"
+#include "slot_engine/rules/reel_strips.hpp"
+
+namespace slots {
+namespace {
+
+using namespace rules;
+
+SymbolRule Sym(Frequency f, IconType t = IconType::Normal, int wilds = 1) {
+  SymbolRule s;
+  s.iconType = t;
+  s.frequency = f;
+  s.numOfWilds = wilds;
+  return s;
+}
+
+// A frequent 3-piece wild on strips so short that reel 0's face overlaps the
+// previous face: everything the shortcut must get right at once.
+std::vector<SymbolRule> HardTable() {
+  return {Sym(Frequency::MostCommon), Sym(Frequency::Common),
+          Sym(Frequency::MostCommon, IconType::Wild, 3), Sym(Frequency::MostCommon, IconType::Wild),
+          Sym(Frequency::MostCommon, IconType::Wild), Sym(Frequency::Rare), Sym(Frequency::LessCommon),
+          Sym(Frequency::MostCommon)};
+}
+
+// Two-sample chi-square over (cell, symbol) counts.
+double ChiSquare(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b, int& dof) {
+  double chi = 0;
+  dof = 0;
+  for (size_t c = 0; c < a.size(); ++c) {
+    int bins = 0;
+    for (size_t s = 0; s < a[c].size(); ++s) {
+      const double n = a[c][s] + b[c][s];
+      if (n == 0) continue;
+      chi += (a[c][s] - b[c][s]) * (a[c][s] - b[c][s]) / n;
+      ++bins;
+    }
+    dof += bins > 0 ? bins - 1 : 0;
+  }
+  return chi;
+}
+
+TEST(FaceSampler, AgreesWithFullStripBuilds) {
+  const auto table = HardTable();
+  for (const StripGeometry g : {StripGeometry{5, 3}, StripGeometry{30, 20}}) {
+    SCOPED_TRACE(g.iconsPerReel);
+    const int spins = 60000;
+    const FaceSampler sampler(table, 2, g);
+    std::vector<std::vector<double>> full(kFaceCells, std::vector<double>(table.size())), fast = full;
+    // Pairs of vertically adjacent cells catch a wrong pending-piece state.
+    std::vector<std::vector<double>> fullPairs(kNumReels * 3, std::vector<double>(table.size() * table.size())),
+        fastPairs = fullPairs;
+    eng::Random ra(21), rb(22);
+    Strips strips;
+    Face prevA{}, prevB{}, face{};
+    BuildStrips(table, 2, g, false, {}, ra, strips);
+    prevA = ReadFace(strips);
+    prevB = prevA;
+    auto tally = [&](const Face& f, auto& cells, auto& pairs) {
+      for (int i = 0; i < kFaceCells; ++i) cells[static_cast<size_t>(i)][static_cast<size_t>(f[static_cast<size_t>(i)])] += 1;
+      for (int r = 0; r < kNumReels; ++r)
+        for (int k = 0; k < 3; ++k)
+          pairs[static_cast<size_t>(r * 3 + k)][static_cast<size_t>(f[static_cast<size_t>(r * 4 + k)]) * table.size() +
+                                                static_cast<size_t>(f[static_cast<size_t>(r * 4 + k + 1)])] += 1;
+    };
+    for (int i = 0; i < spins; ++i) {
+      BuildStrips(table, 2, g, true, prevA, ra, strips);
+      prevA = ReadFace(strips);
+      tally(prevA, full, fullPairs);
+      sampler.Sample(rb, prevB, face);
+      prevB = face;
+      tally(face, fast, fastPairs);
+    }
+    int dof = 0;
+    double chi = ChiSquare(full, fast, dof);
+    EXPECT_LT(chi, dof + 6 * std::sqrt(2.0 * dof)) << "cells, dof " << dof;
+    chi = ChiSquare(fullPairs, fastPairs, dof);
+    EXPECT_LT(chi, dof + 6 * std::sqrt(2.0 * dof)) << "pairs, dof " << dof;
+  }
+}
+
+TEST(FaceSampler, DrawProbabilitiesFollowTheAcceptanceCounts) {
+  const auto table = HardTable();
+  const FaceSampler s(table, 2, {30, 20});
+  const double c1 = static_cast<double>(AcceptedSteps(1)), c2 = static_cast<double>(AcceptedSteps(2)),
+               c3 = static_cast<double>(AcceptedSteps(3)), c4 = static_cast<double>(AcceptedSteps(4));
+  // Entries 0..6 drawable; the wild's three pieces each divide by 3.
+  const double total = c1 + c2 + 3 * c3 + c4 + c3;
+  EXPECT_DOUBLE_EQ(s.DrawProbability(0), c1 / total);
+  EXPECT_DOUBLE_EQ(s.DrawProbability(2), 3 * c3 / total);
+  EXPECT_EQ(s.DrawProbability(3), 0.0);  // pieces only follow their first entry
+  EXPECT_EQ(s.DrawProbability(7), 0.0);  // the last entry
+}
+
+TEST(MathSimulation, ShortcutAndFullStripsGiveTheSameRtp) {
+  const MachineContent content = LoadMachineContent(DefaultSceneContentPath());
+  SimOptions o;
+  o.spins = 8000;
+  o.seed = 7;
+  o.progress = false;
+  const SimReport fast = SimulateMath(content, o);
+  o.exactStrips = true;
+  const SimReport full = SimulateMath(content, o);
+  const double diff = std::abs(fast.Rtp() - full.Rtp());
+  EXPECT_LT(diff, 3 * std::hypot(fast.RtpHalfWidth(), full.RtpHalfWidth()) / 1.96);
+  EXPECT_EQ(fast.paidSpins, 8000u);
+}
+
+TEST(MathSimulation, DeterministicForSeedAndThreads) {
+  const MachineContent content = LoadMachineContent(DefaultSceneContentPath());
+  SimOptions o;
+  o.spins = 20000;
+  o.seed = 3;
+  o.threads = 3;
+  o.progress = false;
+  const SimReport a = SimulateMath(content, o), b = SimulateMath(content, o);
+  EXPECT_EQ(a.totalWon, b.totalWon);
+  EXPECT_EQ(a.spins, b.spins);
+  o.seed = 4;
+  EXPECT_NE(SimulateMath(content, o).totalWon, a.totalWon);
+  o.betIndex = content.maxBet + 1;
+  EXPECT_THROW(SimulateMath(content, o), std::invalid_argument);
+  o.betIndex = 0;
+  o.lines = 41;
+  EXPECT_THROW(SimulateMath(content, o), std::invalid_argument);
+}
+
+TEST(MathSimulation, SpinLogFollowsTheSpinCycleBookkeeping) {
+  MachineContent content = LoadMachineContent(DefaultSceneContentPath());
+  content.iconInfo[7].frequency = Frequency::Common;  // plenty of free spins to look at
+  const std::string path = ::testing::TempDir() + "/math_spins_" + std::to_string(::getpid()) + ".jsonl";
+  SimOptions o;
+  o.spins = 400;
+  o.seed = 5;
+  o.threads = 4;  // a log runs on one thread anyway
+  o.lines = 25;
+  o.betIndex = 2;
+  o.logPath = path;
+  o.progress = false;
+  const SimReport report = SimulateMath(content, o);
+
+  std::ifstream in(path);
+  std::string text;
+  ASSERT_TRUE(std::getline(in, text));
+  const auto machine = nlohmann::json::parse(text);
+  EXPECT_EQ(machine["type"], "machine");
+  EXPECT_EQ(machine["lines"].size(), 40u);
+  EXPECT_EQ(machine["iconInfo"].size(), content.iconInfo.size());
+  EXPECT_EQ(machine["iconInfo"][9]["numOfWilds"], 3);
+  EXPECT_EQ(machine["maxBet"], content.maxBet);
+
+  const float lineBet = content.betAmounts[2];
+  double coins = 1000, seriesTotal = 0, won = 0;
+  int pendingFree = 0, n = 0, freeSeen = 0;
+  bool inSeries = false;
+  while (std::getline(in, text)) {
+    const auto s = nlohmann::json::parse(text);
+    ASSERT_EQ(s["type"], "spin");
+    ASSERT_EQ(s["n"], ++n);
+    ASSERT_EQ(s["face"].size(), 20u);
+    EXPECT_EQ(s["lineCount"], 25);
+    EXPECT_EQ(s["currentBet"], 2);
+    const bool free = s["freeSpin"];
+    EXPECT_EQ(free, pendingFree > 0);
+    if (free) { --pendingFree; ++freeSeen; }
+    const double deduction = s["deduction"];
+    EXPECT_EQ(deduction, free ? 0.0 : lineBet * 25);
+    if (coins < deduction) coins += 1000 * std::ceil((deduction - coins) / 1000);
+    EXPECT_DOUBLE_EQ(s["coinsBefore"].get<double>(), coins);
+    double sum = 0;
+    for (const auto& l : s["lines"]) {
+      EXPECT_LT(l["line"].get<int>(), 25);
+      EXPECT_TRUE(l["winner"].get<bool>() || l["winningValue"].get<double>() > 0);
+      if (l["winningValue"].get<double>() > 0) sum += l["winningValue"].get<double>();
+    }
+    const double win = s["win"];
+    EXPECT_NEAR(win, sum, 1e-3);
+    won += win;
+    coins -= deduction;
+    if (inSeries) seriesTotal += win; else coins += win;
+    const int award = s["tempScatter"];
+    if (award > 0) { pendingFree += award; inSeries = true; }
+    if (pendingFree == 0 && inSeries) { coins += seriesTotal; seriesTotal = 0; inSeries = false; }
+    EXPECT_DOUBLE_EQ(s["coinsAfter"].get<double>(), coins) << "spin " << n;
+  }
+  EXPECT_EQ(pendingFree, 0);
+  EXPECT_GT(freeSeen, 20);
+  EXPECT_EQ(static_cast<uint64_t>(n), report.spins);
+  EXPECT_NEAR(won, report.totalWon, 1e-3 * std::max(1.0, won));
+  std::remove(path.c_str());
+}
+
+TEST(MathSimulation, EndlessFreeSpinsAreReportedNotRunForever) {
+  MachineContent content = LoadMachineContent(DefaultSceneContentPath());
+  // Every cell a scatter candidate: each free spin wins more than it uses.
+  for (auto& icon : content.iconInfo)
+    if (icon.iconType == IconType::Normal) icon.iconType = IconType::Scatter;
+  SimOptions o;
+  o.spins = 10;
+  o.progress = false;
+  EXPECT_THROW(SimulateMath(content, o), std::runtime_error);
+}
+
+TEST(SimReport, RoundsAndInterval) {
+  SimReport r;
+  // Two rounds: a paid spin winning 10 with a series of two free spins (5, 0),
+  // then a losing paid spin. Stakes 40 each.
+  r.Add({false, 40, 10, 1, 2, 0, false});
+  r.Add({true, 0, 5, 1, 0, 3, false});
+  r.Add({true, 0, 0, 1, 0, 0, true});
+  r.Add({false, 40, 0, 1, 0, 0, false});
+  r.Finish();
+  EXPECT_EQ(r.rounds, 2u);
+  EXPECT_EQ(r.spins, 4u);
+  EXPECT_EQ(r.freeSpins, 2u);
+  EXPECT_DOUBLE_EQ(r.Rtp(), 100.0 * 15 / 80);
+  // Round wins 15 and 0 against stakes 40: se = sqrt(((15 - 7.5)^2 + 7.5^2) / 2) / 40.
+  EXPECT_NEAR(r.RtpHalfWidth(), 100 * 1.959964 * std::sqrt((56.25 + 56.25) / 2) / 40, 1e-3);
+  EXPECT_EQ(r.bonusTriggers[3], 1u);
+  EXPECT_EQ(r.fiveOfKind, 1u);
+  EXPECT_EQ(r.winSizes[static_cast<size_t>(WinBucket(0))], 2u);
+  EXPECT_EQ(r.winSizes[static_cast<size_t>(WinBucket(10))], 2u);  // 10 and 5 are both in [5, 20)
+  EXPECT_EQ(WinBucket(5), WinBucket(19.9));
+  EXPECT_NE(WinBucket(0.5), WinBucket(1));
+  EXPECT_EQ(r.largestWinLineBets, 10);
+  const auto j = nlohmann::json::parse(ReportJson(ReportHeader{}, r));
+  EXPECT_DOUBLE_EQ(j["rtp"].get<double>(), 18.75);
+  EXPECT_EQ(j["winSizes"].size(), 7u);
+}
+
+}  // namespace
+}  // namespace slots
