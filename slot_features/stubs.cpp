@@ -67,10 +67,6 @@ void OrventSlots::DarkIcons() {}
 void OrventSlots::LightIcons() {}
 // Blinks the double-up button while a double-up offer stands.
 eng::Routine OrventSlots::BlinkWinBet() { co_return; }
-// The big-win banner counting up with the coin counter.
-eng::Routine OrventSlots::ShowBigWin(float) { co_return; }
-// The five-of-a-kind banner.
-eng::Routine OrventSlots::ShowFiveOfKind() { co_return; }
 // The free-spins-awarded banner.
 eng::Routine OrventSlots::ShowBigFreeSpin(int) { co_return; }
 // Animates a bonus symbol that has just landed on a line.
