@@ -1,0 +1,61 @@
+// The slot scene headless: building the five strips with their scene
+// objects, and one frame while the reels move (target: under 50 µs).
+#include <benchmark/benchmark.h>
+
+#include "platform/backend/headless/headless_runner.hpp"
+#include "platform/engine/engine.hpp"
+#include "profile/user_data.hpp"
+#include "slot_engine/orvent_slots.hpp"
+#include "slot_engine/plomvale_scene.hpp"
+
+namespace {
+
+struct Scene {
+  Scene() {
+    engine.random().Seed(1);
+    slots::RegisterPlomvaleScene(engine);
+    engine.LoadSceneNow(slots::kPlomvaleSceneName);
+    run.RunFrames(1);
+    machine = engine.FindObjectOfType<slots::OrventSlots>();
+    machine->userData->coins = 1e12;
+  }
+  eng::Engine engine;
+  eng::HeadlessRunner run{engine};
+  slots::OrventSlots* machine = nullptr;
+};
+
+void BM_GenerateNewReels(benchmark::State& state) {
+  Scene s;
+  for (auto _ : state) {
+    s.machine->GenerateNewReels();
+    benchmark::DoNotOptimize(s.machine->faceIcons.data());
+    // The engine compacts its object lists at the end of each frame, and a
+    // frame always passes between two spins.
+    state.PauseTiming();
+    s.run.RunFrames(1);
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(s.engine.liveObjectCount());
+}
+BENCHMARK(BM_GenerateNewReels);
+
+void BM_SlotSceneFrameWhileReelsMove(benchmark::State& state) {
+  Scene s;
+  slots::OrventSlots& m = *s.machine;
+  for (auto _ : state) {
+    if (!m.spinning) {
+      state.PauseTiming();
+      // Past any free spins and offers: a fresh paid spin.
+      while (!m.spinning) {
+        m.userData->scattersLeft = 0;
+        s.run.RunFrames(1);
+        m.Spin(m.GetTotalBet());
+      }
+      state.ResumeTiming();
+    }
+    s.run.RunFrames(1);
+  }
+}
+BENCHMARK(BM_SlotSceneFrameWhileReelsMove);
+
+}  // namespace
