@@ -2,6 +2,9 @@
 
 #include "platform/backend/sdl/painter.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace eng::sdl {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Engine& engine, std::string fontOverride)
@@ -38,6 +41,7 @@ void SdlRenderer::Render(Engine& engine) {
   p.DrawGui();
   SDL_RenderSetClipRect(renderer_, nullptr);
   text_->EndFrame();
+  textures_->EndFrame();
 }
 
 // --- shared painter helpers ---------------------------------------------------
@@ -53,7 +57,44 @@ void Painter::Fill(Rect window, Color c) {
   SDL_RenderFillRectF(r, &fr);
 }
 
+// An upright rectangle with an upright piece of texture goes through the
+// renderer's copy, which the software renderer does far faster than triangles.
+static bool Upright(const Vec2 (&c)[4], const Vec2 (&uv)[4]) {
+  auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+  auto sameUv = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
+  return same(c[0].y, c[1].y) && same(c[2].y, c[3].y) && same(c[0].x, c[3].x) && same(c[1].x, c[2].x) &&
+         c[1].x > c[0].x && c[3].y > c[0].y && sameUv(uv[0].y, uv[1].y) && sameUv(uv[2].y, uv[3].y) &&
+         sameUv(uv[0].x, uv[3].x) && sameUv(uv[1].x, uv[2].x);
+}
+
 void Painter::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const Vec2 (&uv)[4], Color col) {
+  if (tex && Upright(c, uv)) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[0].y, v1 = uv[3].y;
+    int flip = SDL_FLIP_NONE;
+    if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+    if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect src{static_cast<int>(std::lround(Clamp01(u0) * tw)), static_cast<int>(std::lround(Clamp01(v0) * th)), 0, 0};
+    src.w = std::max(1, static_cast<int>(std::lround(Clamp01(u1) * tw)) - src.x);
+    src.h = std::max(1, static_cast<int>(std::lround(Clamp01(v1) * th)) - src.y);
+    // Whole pixels, and the texture's own size when it is within a pixel of
+    // it: the software renderer then copies without scaling.
+    SDL_Rect dst{static_cast<int>(std::lround(Clamp(c[0].x, -1e6f, 1e6f))), static_cast<int>(std::lround(Clamp(c[0].y, -1e6f, 1e6f))),
+                 static_cast<int>(std::lround(Clamp(c[1].x - c[0].x, 0.0f, 1e6f))),
+                 static_cast<int>(std::lround(Clamp(c[3].y - c[0].y, 0.0f, 1e6f)))};
+    if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) dst.w = src.w, dst.h = src.h;
+    SDL_SetTextureColorMod(tex, ToByte(col.r), ToByte(col.g), ToByte(col.b));
+    SDL_SetTextureAlphaMod(tex, ToByte(col.a));
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopy(r, tex, &src, &dst);
+    else
+      SDL_RenderCopyEx(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    ++stats.geometryCalls;
+    return;
+  }
   geo.Clear();
   geo.Quad(Vertex(c[0], col, uv[0].x, uv[0].y), Vertex(c[1], col, uv[1].x, uv[1].y), Vertex(c[2], col, uv[2].x, uv[2].y),
            Vertex(c[3], col, uv[3].x, uv[3].y));

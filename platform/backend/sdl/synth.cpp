@@ -110,10 +110,10 @@ SoundRecipe RecipeForClip(std::string_view clipName) {
   for (char c : clipName)
     if (std::isalnum(static_cast<unsigned char>(c))) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   using R = SoundRecipe;
+  if (Has(n, "chest")) return R::ChestOpen;  // before "stop": "cheSTOPened"
   if (Has(n, "reel") || Has(n, "stop") || Has(n, "click") || Has(n, "tick")) return R::ReelStop;
   if (Has(n, "count")) return R::CoinCountUp;
   if (Has(n, "freespin") || Has(n, "scatter")) return R::FreeSpins;
-  if (Has(n, "chest")) return R::ChestOpen;
   if (Has(n, "bonus") && (Has(n, "music") || Has(n, "loop") || Has(n, "background") || Has(n, "theme"))) return R::BonusMusic;
   if (Has(n, "bonus") && (Has(n, "end") || Has(n, "over") || Has(n, "finish"))) return R::BonusEnd;
   if (Has(n, "bonus") && (Has(n, "start") || Has(n, "begin"))) return R::BonusStart;

@@ -51,7 +51,7 @@ TextureCache::TextureCache(SDL_Renderer* renderer, const Resources& resources, L
 
 TextureCache::~TextureCache() {
   for (auto& [k, t] : textures_)
-    if (t.texture && !t.placeholder) SDL_DestroyTexture(t.texture);
+    if (t.ref.texture && !t.ref.placeholder) SDL_DestroyTexture(t.ref.texture);
   for (TextureRef* t : {&white_, &dot_, &placeholder_})
     if (t->texture) SDL_DestroyTexture(t->texture);
 }
@@ -100,18 +100,10 @@ float TextureCache::Aspect(const std::string& name) {
   return s.ok ? s.aspect : 1.0f;
 }
 
-TextureRef TextureCache::Get(const std::string& name, float needW, float needH) {
-  Source& s = Load(name);
-  if (!s.ok) return placeholder_;
-  if (!(needW > 0)) needW = 1;
-  if (!(needH > 0)) needH = 1;
-  const float w = std::max(needW, needH * s.aspect);
-  const int bucket = BucketWidth(std::min(w, 4096.0f));
-  auto key = std::make_pair(name, bucket);
-  if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+TextureRef TextureCache::Raster(Source& s, int width) {
   TextureRef t = placeholder_;
   SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(std::min<size_t>(s.svg.size(), INT32_MAX)));
-  if (SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, bucket, 0) : nullptr) {
+  if (SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, width, 0) : nullptr) {
     if (SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf)) {
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -120,8 +112,50 @@ TextureRef TextureCache::Get(const std::string& name, float needW, float needH) 
     SDL_FreeSurface(surf);
   }
   if (rw) SDL_RWclose(rw);
-  textures_[key] = t;
   return t;
+}
+
+TextureRef TextureCache::Get(const std::string& name, float needW, float needH) {
+  Source& s = Load(name);
+  if (!s.ok) return placeholder_;
+  if (!(needW > 0)) needW = 1;
+  if (!(needH > 0)) needH = 1;
+  const float w = std::min(std::max(needW, needH * s.aspect), 2048.0f);
+  const int exact = std::max(1, static_cast<int>(std::lround(w)));
+  if (auto it = textures_.find({name, exact}); it != textures_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.ref;
+  }
+  // A size that holds for a few frames is worth its own picture.
+  Entry& want = wanted_[{name, exact}];
+  want.streak = want.lastUsed + 1 == frame_ ? want.streak + 1 : (want.lastUsed == frame_ ? want.streak : 1);
+  want.lastUsed = frame_;
+  if (want.streak >= 3) {
+    wanted_.erase({name, exact});
+    Entry& e = textures_[{name, exact}];
+    e.ref = Raster(s, exact);
+    e.lastUsed = frame_;
+    return e.ref;
+  }
+  const int bucket = BucketWidth(w);
+  Entry& b = textures_[{name, -bucket}];
+  if (!b.ref.texture) b.ref = Raster(s, bucket);
+  b.lastUsed = frame_;
+  return b.ref;
+}
+
+void TextureCache::EndFrame() {
+  ++frame_;
+  if (frame_ % 120 != 0) return;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.lastUsed + 600 < frame_) {
+      if (it->second.ref.texture && !it->second.ref.placeholder) SDL_DestroyTexture(it->second.ref.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(wanted_, [this](const auto& kv) { return kv.second.lastUsed + 2 < frame_; });
 }
 
 }  // namespace eng::sdl

@@ -1,8 +1,11 @@
 #pragma once
 // Art textures: SVG files under the resources' "art/" folder rasterised at
-// the size the screen needs, rounded up to a size bucket and cached by
-// (name, width). A missing or unreadable file draws a magenta placeholder and
-// is logged once.
+// the size the screen needs and cached by (name, width). A size seen for the
+// first time gets a bucket texture (rounded up, drawn scaled); a size asked
+// for over several frames gets its own exact texture, which the software
+// renderer copies without scaling. Textures unused for a while are dropped.
+// A missing or unreadable file draws a magenta placeholder and is logged once.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -37,6 +40,8 @@ class TextureCache {
   // The bucket a needed width rounds up to (16 … 2048).
   static int BucketWidth(float needWidth);
   size_t size() const { return textures_.size(); }
+  // Ages the cache by a frame and drops textures unused for long.
+  void EndFrame();
 
  private:
   struct Source {
@@ -49,7 +54,15 @@ class TextureCache {
   const Resources& resources_;
   Log& log_;
   std::map<std::string, Source, std::less<>> sources_;
-  std::map<std::pair<std::string, int>, TextureRef> textures_;
+  struct Entry {
+    TextureRef ref;
+    uint64_t lastUsed = 0;
+    int streak = 0;  // consecutive frames this exact size was asked for
+  };
+  TextureRef Raster(Source& s, int width);
+  std::map<std::pair<std::string, int>, Entry> textures_;  // width > 0 exact, < 0 bucket
+  std::map<std::pair<std::string, int>, Entry> wanted_;    // exact sizes not made yet
+  uint64_t frame_ = 1;
   TextureRef white_, dot_, placeholder_;
 };
 

@@ -129,6 +129,11 @@ void Painter::DrawSprite(const Camera& cam, const SpriteRenderer& s) {
     p[i] = Project(cam, wc[static_cast<size_t>(i)]);
     if (!Visible(cam, p[i].z)) return;
   }
+  // Off the screen: nothing to draw (the reels keep many symbols out of view).
+  const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+  const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+  const Rect content = box.content();
+  if (x1 < content.x || y1 < content.y || x0 > content.xMax() || y0 > content.yMax()) return;
   const Rect& uv = s.sprite.uv;
   const float uw = std::max(1e-3f, std::fabs(uv.width)), vh = std::max(1e-3f, std::fabs(uv.height));
   const float needW = (XY(p[1]) - XY(p[0])).Length() / uw, needH = (XY(p[3]) - XY(p[0])).Length() / vh;
