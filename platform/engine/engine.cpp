@@ -284,13 +284,17 @@ void Engine::EndOfFrame() {
 }
 
 void Engine::CompactLists() {
-  auto dropNull = [](auto& v) { v.erase(std::remove(v.begin(), v.end(), nullptr), v.end()); };
-  dropNull(gameObjects_);
-  dropNull(behaviours_);
-  dropNull(ticking_);
-  dropNull(cameras_);
-  dropNull(colliders_);
-  dropNull(colliders2D_);
+  // Destroyed entries are left in place (their ids read invalid) so that a
+  // destroy costs nothing per list; they go here, before their memory does.
+  auto gone = [](auto* p) { return p == nullptr || !p->id().valid(); };
+  auto drop = [&](auto& v) { v.erase(std::remove_if(v.begin(), v.end(), gone), v.end()); };
+  gameObjects_.erase(std::remove(gameObjects_.begin(), gameObjects_.end(), nullptr), gameObjects_.end());
+  for (size_t i = 0; i < gameObjects_.size(); ++i) gameObjects_[i]->listIndex_ = i;
+  drop(behaviours_);
+  drop(ticking_);
+  drop(cameras_);
+  drop(colliders_);
+  drop(colliders2D_);
 }
 
 // --- objects -----------------------------------------------------------------
@@ -298,6 +302,7 @@ void Engine::CompactLists() {
 GameObject& Engine::CreateGameObject(std::string name, Transform* parent) {
   auto go = std::make_unique<GameObject>(std::move(name));
   GameObject& ref = *go;
+  ref.listIndex_ = gameObjects_.size();
   gameObjects_.push_back(std::move(go));
   Register(ref);
   if (parent) ref.transform().SetParent(parent, false);
@@ -473,14 +478,7 @@ void Engine::DestroyComponentNow(Component& c) {
       }
       b->OnDestroy();
     }
-    std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
   }
-  std::replace(ticking_.begin(), ticking_.end(), &c, static_cast<Component*>(nullptr));
-  if (auto* cam = dynamic_cast<Camera*>(&c)) std::replace(cameras_.begin(), cameras_.end(), cam, static_cast<Camera*>(nullptr));
-  if (auto* col = dynamic_cast<Collider*>(&c))
-    std::replace(colliders_.begin(), colliders_.end(), col, static_cast<Collider*>(nullptr));
-  if (auto* col2 = dynamic_cast<Collider2D*>(&c))
-    std::replace(colliders2D_.begin(), colliders2D_.end(), col2, static_cast<Collider2D*>(nullptr));
   objects_.Remove(c.id_);
   c.id_ = {};
   // The memory lives until the end of the frame: the caller may be running
@@ -507,11 +505,8 @@ void Engine::DestroyNow(GameObject& go) {
   go.transform().DetachFromParent();
   objects_.Remove(go.id_);
   go.id_ = {};
-  for (auto& up : gameObjects_)
-    if (up.get() == &go) {
-      graveyard_.push_back(std::move(up));
-      break;
-    }
+  if (go.listIndex_ < gameObjects_.size() && gameObjects_[go.listIndex_].get() == &go)
+    graveyard_.push_back(std::move(gameObjects_[go.listIndex_]));
 }
 
 void Engine::DontDestroyOnLoad(GameObject& obj) { obj.transform().root()->gameObject().persistent_ = true; }

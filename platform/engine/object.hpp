@@ -215,6 +215,7 @@ class GameObject final : public Object {
   Component& Attach(std::unique_ptr<Component> c);
   bool active_ = true;
   bool persistent_ = false;
+  size_t listIndex_ = 0;  // position in the engine's object list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
