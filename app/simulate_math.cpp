@@ -39,6 +39,7 @@ struct Machine {
   float lineBet = 0;
   bool exactStrips = false;
   std::unique_ptr<FaceSampler> sampler;
+  PreparedLines prepared;
 };
 
 // One thread's run: `spins` paid spins, each followed by the free spins it wins.
@@ -92,7 +93,7 @@ class Runner {
     }
     prevFace_ = face;
     eval_.tempScatter = 0;
-    EvaluateFace(face, m_.table, m_.lines, m_.lineCount, m_.order, m_.lineBet, false, false, eval_);
+    EvaluatePrepared(face, m_.table, m_.prepared, m_.lineCount, m_.lineBet, false, false, eval_);
     const float win = eval_.TotalWin();
 
     const double coinsBefore = coins_;
@@ -165,6 +166,7 @@ Machine MakeMachine(const MachineContent& c, const SimOptions& o) {
   m.lineBet = c.betAmounts[static_cast<size_t>(o.betIndex)];
   m.exactStrips = o.exactStrips;
   m.sampler = std::make_unique<FaceSampler>(m.table, m.wildIconID, m.geometry);
+  m.prepared = PrepareLines(m.lines, m.order);
   return m;
 }
 

@@ -26,19 +26,25 @@ constexpr size_t kGroups = kNumSlots * kNumSlots;
 
 size_t GroupOf(const PreparedLine& p) { return static_cast<size_t>(p.row[0] * kNumSlots + p.row[1]); }
 
-void Prepare(std::span<const LineRows> lines, PayoutOrder order, EvalResult& out) {
-  if (out.preparedOrder == order && out.preparedFrom.size() == lines.size() &&
-      (lines.empty() ||
-       std::memcmp(lines.data(), out.preparedFrom.data(), lines.size_bytes()) == 0) &&
-      out.prepared.size() == lines.size())
-    return;
-  out.preparedFrom.assign(lines.begin(), lines.end());
-  out.preparedOrder = order;
-  out.prepared.resize(lines.size());
+// Bits set in a 32-bit mask (portable and branch-free; no popcnt instruction assumed).
+inline int Bits(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
+}  // namespace
+
+PreparedLines PrepareLines(std::span<const LineRows> lines, PayoutOrder order) {
+  PreparedLines out;
+  // Lines beyond 65535 cannot be grouped; no machine comes near that.
+  if (lines.size() > 0xFFFF) lines = lines.first(0xFFFF);
+  out.order = order;
+  out.lines.resize(lines.size());
   const bool fromRight = order == PayoutOrder::fromRight;
   for (size_t j = 0; j < lines.size(); ++j) {
-    PreparedLine& p = out.prepared[j];
-    p.mask = 0;
+    PreparedLine& p = out.lines[j];
     for (int i = 0; i < kNumReels; ++i) {
       const int reel = fromRight ? kNumReels - 1 - i : i;
       const int row = std::clamp(static_cast<int>(lines[j][static_cast<size_t>(reel)]), 0, kNumSlots - 1);
@@ -48,28 +54,40 @@ void Prepare(std::span<const LineRows> lines, PayoutOrder order, EvalResult& out
     }
   }
   // Counting sort of the line indices by group, line order kept inside a group.
-  out.groupStart.fill(0);
-  for (const auto& p : out.prepared) ++out.groupStart[GroupOf(p) + 1];
+  for (const auto& p : out.lines) ++out.groupStart[GroupOf(p) + 1];
   for (size_t g = 0; g < kGroups; ++g) out.groupStart[g + 1] += out.groupStart[g];
   out.groupLines.resize(lines.size());
   std::array<uint16_t, kGroups> fill{};
   for (size_t j = 0; j < lines.size(); ++j) {
-    const size_t g = GroupOf(out.prepared[j]);
+    const size_t g = GroupOf(out.lines[j]);
     out.groupLines[out.groupStart[g] + fill[g]++] = static_cast<uint16_t>(j);
   }
-  out.touched.clear();
-  out.touched.reserve(lines.size());
-  out.lines.assign(lines.size(), LineResult{});
+  return out;
 }
-
-}  // namespace
 
 void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
                   std::span<const LineRows> lines, int lineCount, PayoutOrder order, float lineBet,
                   bool doubleWinPayout, bool tripleWinPayout, EvalResult& out) {
-  // Lines beyond 65535 cannot be grouped; no machine comes near that.
-  if (lines.size() > 0xFFFF) lines = lines.first(0xFFFF);
-  Prepare(lines, order, out);
+  const bool same = out.prepared.order == order && out.preparedFrom.size() == lines.size() &&
+                    (lines.empty() || std::memcmp(lines.data(), out.preparedFrom.data(), lines.size_bytes()) == 0);
+  if (!same || out.lastPrepared != &out.prepared) {
+    out.preparedFrom.assign(lines.begin(), lines.end());
+    out.prepared = PrepareLines(lines, order);
+    out.lastPrepared = nullptr;  // new shapes: the line results start clean
+  }
+  EvaluatePrepared(face, table, out.prepared, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+}
+
+void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const PreparedLines& lines,
+                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
+                      EvalResult& out) {
+  if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
+    // Other lines than last time: start from clean results.
+    out.lastPrepared = &lines;
+    out.lines.assign(lines.lines.size(), LineResult{});
+    out.touched.clear();
+    out.touched.reserve(lines.lines.size());
+  }
   out.tempBonusState = 0;
   out.ifFiveOfKind = false;
   out.totalWin = 0;
@@ -88,11 +106,16 @@ void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
   uint32_t wildMask = 0, bonusMask = 0;
   int scatters = 0;
   const size_t tableSize = table.size();
+  // The types of the first entries as bytes, so the 20 look-ups stay in one cache line.
+  constexpr size_t kCached = 64;
+  std::array<uint8_t, kCached> typeOf{};
+  const size_t cached = std::min(tableSize, kCached);
+  for (size_t k = 0; k < cached; ++k) typeOf[k] = static_cast<uint8_t>(table[k].iconType);
   for (int i = 0; i < kFaceCells; ++i) {
     const int id = face[static_cast<size_t>(i)];
-    const IconType t = (id >= 0 && static_cast<size_t>(id) < tableSize)
-                           ? table[static_cast<size_t>(id)].iconType
-                           : IconType::Normal;
+    IconType t = IconType::Normal;
+    if (static_cast<unsigned>(id) < cached) t = static_cast<IconType>(typeOf[static_cast<size_t>(id)]);
+    else if (id >= 0 && static_cast<size_t>(id) < tableSize) t = table[static_cast<size_t>(id)].iconType;
     type[static_cast<size_t>(i)] = t;
     // Branch-free: the types of a random face are unpredictable.
     scatters += t == IconType::Scatter;
@@ -102,10 +125,10 @@ void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
   out.scatterCount = scatters;
   out.tempScatter = ScatterAward(scatters, out.tempScatter);
 
-  const int active = std::clamp(lineCount, 0, static_cast<int>(lines.size()));
-  if (std::popcount(bonusMask) >= 3) {
+  const int active = std::clamp(lineCount, 0, static_cast<int>(lines.lines.size()));
+  if (Bits(bonusMask) >= 3) {
     for (int j = 0; j < active; ++j) {
-      const int bonus = std::popcount(out.prepared[static_cast<size_t>(j)].mask & bonusMask);
+      const int bonus = Bits(lines.lines[static_cast<size_t>(j)].mask & bonusMask);
       if (bonus >= 3) {
         out.tempBonusState = bonus;  // the last qualifying line's count remains
         out.lines[static_cast<size_t>(j)].winner = true;
@@ -117,7 +140,7 @@ void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
   // A line whose first cell is not wild and whose second cell neither is
   // wild nor holds the same symbol has a run of 1 and never pays. Which
   // (d0 row, d1 row) pairs can run on is decided once per face.
-  const bool fromRight = order == PayoutOrder::fromRight;
+  const bool fromRight = lines.order == PayoutOrder::fromRight;
   const int reel0 = fromRight ? kNumReels - 1 : 0, reel1 = fromRight ? kNumReels - 2 : 1;
   const size_t paidFrom = out.touched.size();
   uint32_t runsMask = 0;  // bit a * 4 + b: lines with d0 in row a and d1 in row b may run on
@@ -134,10 +157,10 @@ void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
   for (uint32_t groups = runsMask; groups != 0; groups &= groups - 1) {
     {
       const size_t g = static_cast<size_t>(std::countr_zero(groups));
-      for (size_t gi = out.groupStart[g]; gi < out.groupStart[g + 1]; ++gi) {
-        const int j = out.groupLines[gi];
+      for (size_t gi = lines.groupStart[g]; gi < lines.groupStart[g + 1]; ++gi) {
+        const int j = lines.groupLines[gi];
         if (j >= active) continue;
-        const PreparedLine& p = out.prepared[static_cast<size_t>(j)];
+        const PreparedLine& p = lines.lines[static_cast<size_t>(j)];
         auto isWild = [&](int i) { return (wildMask >> p.cell[static_cast<size_t>(i)]) & 1u; };
         auto sym = [&](int i) { return face[static_cast<size_t>(p.cell[static_cast<size_t>(i)])]; };
 

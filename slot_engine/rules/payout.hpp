@@ -33,6 +33,16 @@ struct PreparedLine {
   uint32_t mask = 0;  // bit per face cell the line crosses
 };
 
+// Every configured line prepared for evaluation, grouped by the rows of its
+// first two counted cells. Build once per set of shapes and order.
+struct PreparedLines {
+  PayoutOrder order = PayoutOrder::fromLeft;
+  std::vector<PreparedLine> lines;
+  std::vector<uint16_t> groupLines;
+  std::array<uint16_t, kNumSlots * kNumSlots + 1> groupStart{};
+};
+PreparedLines PrepareLines(std::span<const LineRows> lines, PayoutOrder order);
+
 struct EvalResult {
   int tempBonusState = 0;
   // In/out: the caller seeds its current value; 3 or more scatters replace it
@@ -46,14 +56,12 @@ struct EvalResult {
   float totalWin = 0;
   float TotalWin() const { return totalWin; }
 
-  // Lines prepared by the last call, rebuilt only when the shapes or the order change.
+  // EvaluateFace's lines prepared by its last call, rebuilt only when the
+  // shapes or the order change.
   std::vector<LineRows> preparedFrom;
-  PayoutOrder preparedOrder = PayoutOrder::fromLeft;
-  std::vector<PreparedLine> prepared;
-  // Lines grouped by the rows of their first two counted cells.
-  std::vector<uint16_t> groupLines;
-  std::array<uint16_t, kNumSlots * kNumSlots + 1> groupStart{};
+  PreparedLines prepared;
   std::vector<uint16_t> touched;  // lines whose result is not the reset state
+  const PreparedLines* lastPrepared = nullptr;
 };
 
 // Free spins for n scatters: n * (n - 2) from 3 on, otherwise `current`.
@@ -68,5 +76,11 @@ float ApplyPayoutBoosts(float value, bool doubleWinPayout, bool tripleWinPayout)
 void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
                   std::span<const LineRows> lines, int lineCount, PayoutOrder order, float lineBet,
                   bool doubleWinPayout, bool tripleWinPayout, EvalResult& out);
+
+// The same on lines prepared by the caller (the simulator prepares once per
+// run). `lines` must outlive every call with the same `out`.
+void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const PreparedLines& lines,
+                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
+                      EvalResult& out);
 
 }  // namespace slots::rules
