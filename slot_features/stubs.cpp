@@ -13,66 +13,12 @@
 namespace slots {
 
 // --- per-frame steps of other features ----------------------------------------
-// Pointer and touch presses on the slot buttons and the chests.
-void OrventSlots::UpdatePointerInput() {}
-// The sound on/off indicator follows the global audio pause.
-void OrventSlots::UpdateSoundIndicator() {}
 // Chest-game fade objects and the bonus music volume follow fadeValue.
 void OrventSlots::UpdateBonusFades() {}
-// Coin shower during a counted-up win and the winning-line blink.
-void OrventSlots::UpdateWinEffects() {}
-// The back key closes panels one per press, else toggles the quit panel.
-void OrventSlots::UpdateBackKey() {}
 // Double and triple payout indicators and the triple timer.
 void OrventSlots::UpdatePayoutIndicators() {}
 // Countdowns of the frequency boosts and the big-win counter text.
 void OrventSlots::UpdateBoostCountdowns() {}
-// Line tabs and the chest values in the GUI pass.
-void OrventSlots::OnGUI() {}
-
-// --- paylines --------------------------------------------------------------------
-// Draws a payline from a tab on the left of the reels.
-void OrventSlots::LineVisuals(int) {}
-// Draws a payline from a tab on the right of the reels.
-void OrventSlots::ReverseLineVisuals(int) {}
-// Cuts the presented payline at its framed symbol on reel r.
-void OrventSlots::CutLine(int) {}
-// Offset from a frame's centre to its edge toward `end`.
-eng::Vec3 OrventSlots::CutSize(eng::Vec3, eng::Vec3, float, float) { return {}; }
-// Creates the five winning-symbol frames.
-void OrventSlots::MakeSquares() {}
-// Creates the four sides of frame n.
-void OrventSlots::MakeSquareLines(int) {}
-// Hides the five frames.
-void OrventSlots::HideSquares() {}
-// Hides every payline object and every frame.
-void OrventSlots::HideAllLines() {}
-// Asks for a new payline object on the next frame (authoring aid).
-void OrventSlots::CreateLine() {}
-// Builds one new payline object under "LineManager" (authoring aid).
-void OrventSlots::GenerateNewLine() { generatingLine = false; }
-
-// --- win presentation -----------------------------------------------------------
-// Cycles the presentation through the winning lines, one per second.
-eng::Routine OrventSlots::ChangeWiningLine() { co_return; }
-// Advances winningLineCount, wrapping over all lines.
-void OrventSlots::IncWinningLineCount() {}
-// Frames and animates the winning symbols of the presented line.
-void OrventSlots::AnimateLineIcons() {}
-// Frames and animates one winning symbol.
-eng::Routine OrventSlots::AnimateIcon(int, int) { co_return; }
-// Dims every visible symbol.
-void OrventSlots::DarkIcons() {}
-// Restores every visible symbol's brightness.
-void OrventSlots::LightIcons() {}
-// Blinks the double-up button while a double-up offer stands.
-eng::Routine OrventSlots::BlinkWinBet() { co_return; }
-// The free-spins-awarded banner.
-eng::Routine OrventSlots::ShowBigFreeSpin(int) { co_return; }
-// Animates a bonus symbol that has just landed on a line.
-eng::Routine OrventSlots::BonusAnimatedIcon(int, int) { co_return; }
-// The level-up show and its coin reward.
-eng::Routine OrventSlots::LevelChange() { co_return; }
 
 // --- bonus games ------------------------------------------------------------------
 void OrventSlots::CallBonus() {
@@ -108,72 +54,6 @@ eng::Routine OrventSlots::ShowCollectBonus() { co_return; }
 void OrventSlots::BonusSpinWin() {}
 // Draws a GUI label with a one-pixel outline.
 void OrventSlots::DrawOutline(eng::Rect, const std::string&, eng::Color) {}
-
-// --- controls, bet and panels ---------------------------------------------------------
-// Runs the slot button under a press.
-void OrventSlots::Click(eng::Vec3) {}
-// Every button shows its rest image.
-void OrventSlots::ButtonsUp() {}
-// Tints the slot buttons grey while a spin runs.
-void OrventSlots::DarkenButtons() {}
-// Tints the slot buttons white again.
-void OrventSlots::LightenButtons() {}
-// One payline more, wrapping to 1.
-void OrventSlots::IncreaseLines() {}
-// One payline fewer, wrapping to all.
-void OrventSlots::DecreaseLines() {}
-// One bet level up, wrapping to 0.
-void OrventSlots::IncreaseBet() {}
-// One bet level down, wrapping to maxBet.
-void OrventSlots::DecreaseBet() {}
-// All lines at the top bet level, and spin.
-void OrventSlots::MaxBet() {}
-// Refreshes every display.
-void OrventSlots::UpdateText() {}
-// The line-count display.
-void OrventSlots::UpdateLineCount(eng::TextLabel*) {}
-// The line-bet display.
-void OrventSlots::UpdateBetAmount(eng::TextLabel*) {}
-// The total-bet display.
-void OrventSlots::UpdateTotalBet(eng::TextLabel*) {}
-// The total-win display and the info line.
-void OrventSlots::UpdateTotalWin(eng::TextLabel*) {}
-// Shows the active paylines after a line-count change.
-void OrventSlots::SetVisuals() {}
-// Opens the paytable.
-void OrventSlots::PayTable() {}
-// Closes the paytable.
-void OrventSlots::HidePayTable() {}
-// Shows the menu panel.
-void OrventSlots::MenuOn() {}
-// Hides the menu panel.
-void OrventSlots::MenuQuit() {}
-// Shows the info panel.
-void OrventSlots::InfoOn() {}
-// Hides the info panel.
-void OrventSlots::InfoQuit() {}
-// Shows the triple-payout panel.
-void OrventSlots::TriplePayoutOn() {}
-// Hides the triple-payout panel.
-void OrventSlots::TriplePayoutQuit() {}
-// Hides the no-internet panel.
-void OrventSlots::CloseInternetPanel() {}
-// Hides the boost panel.
-void OrventSlots::quitboostpanel() {}
-// Shows the boost panel.
-void OrventSlots::Boost() {}
-// Opens the store page and stops the rate prompt.
-void OrventSlots::rateuson() {}
-// Dismisses the rate prompt.
-void OrventSlots::rateusoff() {}
-// Opens the privacy-policy page.
-void OrventSlots::PrivacyPolicy() {}
-// Quits the application.
-void OrventSlots::Yes() {}
-// Hides the quit panel.
-void OrventSlots::No() {}
-// Flips the global audio pause.
-void OrventSlots::Mute() {}
 
 // --- boosts and timed offers --------------------------------------------------------
 // Double payout for a rewarded video.
