@@ -5,9 +5,30 @@
 #include "app/sample_scene.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "platform/engine/settings.hpp"
+#include "platform/engine/json_content.hpp"
 #include "platform/engine/settings_sqlite.hpp"
+#include "profile/profile_services.hpp"
 
 namespace slots {
+
+ProfileServiceRegistration::ProfileServiceRegistration(eng::Notifications* n) : n_(n) {
+  profileServices().notifications = n;
+}
+
+ProfileServiceRegistration& ProfileServiceRegistration::operator=(ProfileServiceRegistration&& o) noexcept {
+  if (this != &o) {
+    Release();
+    n_ = std::exchange(o.n_, nullptr);
+  }
+  return *this;
+}
+
+ProfileServiceRegistration::~ProfileServiceRegistration() { Release(); }
+
+void ProfileServiceRegistration::Release() {
+  if (n_ && profileServices().notifications == n_) profileServices().notifications = nullptr;
+  n_ = nullptr;
+}
 
 std::optional<Session> OpenSession(const SessionOptions& opts, std::string* error) {
   Session s;
@@ -22,10 +43,13 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
       if (error) *error = why.empty() ? "cannot open the stored settings in " + s.dataDir.string() : why;
       return std::nullopt;
     }
-    std::error_code ec;
     e.log().AddSink(eng::Log::FileSink((s.dataDir / "slots.log").string()));
     e.SetSettings(std::move(store));
+    s.notifications = std::make_unique<eng::DesktopNotifications>(s.dataDir, e.clock(), &e.log());
+  } else {
+    s.notifications = std::make_unique<eng::MemoryNotifications>();
   }
+  s.registration = ProfileServiceRegistration(s.notifications.get());
   e.random().Seed(opts.seed ? *opts.seed : std::random_device{}());
   RegisterGameScenes(e);
   std::string start = opts.startScene.empty() ? StartSceneName() : opts.startScene;
@@ -33,7 +57,13 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
     if (error) *error = "unknown scene \"" + start + "\"";
     return std::nullopt;
   }
-  e.LoadSceneNow(start);
+  try {
+    e.LoadSceneNow(start);
+  } catch (const eng::ContentError& ex) {
+    // The scene builder has logged it and removed what it had built.
+    if (error) *error = ex.what();
+    return std::nullopt;
+  }
   return s;
 }
 

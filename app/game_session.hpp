@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include <utility>
+
 #include "platform/engine/engine.hpp"
+#include "platform/notifications/notifications.hpp"
 
 namespace slots {
 
@@ -19,7 +22,26 @@ struct SessionOptions {
   std::string startScene;         // empty: the game's start scene
 };
 
+// Hands the session's notification service to the profile for as long as
+// the session lives.
+class ProfileServiceRegistration {
+ public:
+  ProfileServiceRegistration() = default;
+  explicit ProfileServiceRegistration(eng::Notifications* n);
+  ProfileServiceRegistration(ProfileServiceRegistration&& o) noexcept : n_(std::exchange(o.n_, nullptr)) {}
+  ProfileServiceRegistration& operator=(ProfileServiceRegistration&& o) noexcept;
+  ~ProfileServiceRegistration();
+
+ private:
+  void Release();
+  eng::Notifications* n_ = nullptr;
+};
+
+// Members are destroyed bottom-up: the engine (and the profile in it) goes
+// before the services it uses.
 struct Session {
+  std::unique_ptr<eng::Notifications> notifications;
+  ProfileServiceRegistration registration;
   std::unique_ptr<eng::Engine> engine;
   std::filesystem::path dataDir;
 };

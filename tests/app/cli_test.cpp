@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -14,8 +16,8 @@ struct Result {
   std::string out;
 };
 
-Result RunSlots(const std::string& args) {
-  std::string cmd = std::string(SLOTS_BINARY_DIR) + "/slots " + args + " 2>&1";
+Result RunSlots(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + " " + std::string(SLOTS_BINARY_DIR) + "/slots " + args + " 2>&1";
   Result r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -47,6 +49,26 @@ TEST(Cli, HeadlessPlayRunsAndExitsZero) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "settings.db"));
   std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, MalformedSceneContentStopsWithOneLineNamingFileAndField) {
+  namespace fs = std::filesystem;
+  fs::path assets = TempDir("assets");
+  fs::create_directories(assets / "scenes");
+  std::ifstream in(std::string(SLOTS_ASSETS_DIR) + "/scenes/plomvale.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto at = text.find("\"spinSpeed\"");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find(':', at) + 1, " \"fast\", \"ignoredSpinSpeed\":");
+  std::ofstream(assets / "scenes" / "plomvale.json") << text;
+  std::string dir = TempDir("bad-content");
+  Result r = RunSlots("play --headless --seconds 1 --data-dir " + dir, "SLOTS_ASSETS=" + assets.string());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_NE(r.out.find("plomvale.json"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("spinSpeed"), std::string::npos) << r.out;
+  fs::remove_all(assets);
+  fs::remove_all(dir);
 }
 
 TEST(Cli, BadArgumentsGiveOneLineAndExitTwo) {
