@@ -1,6 +1,8 @@
 #pragma once
 // Orthographic and perspective cameras. A camera looks along its transform's
 // forward axis (+z with no rotation), x to the right and y up.
+#include <cstdint>
+
 #include "platform/engine/object.hpp"
 
 namespace eng {
@@ -17,6 +19,9 @@ class Camera final : public Component {
   bool clearColor = true;         // false: draws over what earlier cameras drew
   Rect rect{0, 0, 1, 1};          // viewport, fractions of the screen
   bool enabled = true;
+  // Bit n set: the camera draws objects of layer n (0 ... 31).
+  uint32_t cullingMask = 0xFFFFFFFFu;
+  bool Sees(const GameObject& go) const { return LayerInMask(go.layer, cullingMask); }
 
   // Width / height. Follows the viewport unless set explicitly.
   float aspect() const;

@@ -179,7 +179,8 @@ void Engine::ProcessPointerOnColliders() {
     for (Camera* cam : cams) {
       RaycastHit hit;
       Ray ray = cam->ScreenPointToRay(input_.mousePosition());
-      if (Raycast(ray, hit, cam->farClipPlane) || Raycast2D(ray, hit, cam->farClipPlane)) {
+      if (Raycast(ray, hit, cam->farClipPlane, cam->cullingMask) ||
+          Raycast2D(ray, hit, cam->farClipPlane, cam->cullingMask)) {
         pointerPressed_ = hit.gameObject;
         break;
       }
@@ -568,11 +569,12 @@ void Engine::SendApplicationQuit() {
 
 // --- queries --------------------------------------------------------------------------
 
-bool Engine::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+bool Engine::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask) const {
   bool found = false;
   float best = maxDistance;
   for (Collider* c : colliders_) {
     if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
+    if (!LayerInMask(c->gameObject().layer, layerMask)) continue;
     float d;
     if (c->Raycast(ray, best, d) && (!found || d < best)) {
       found = true;
@@ -583,11 +585,12 @@ bool Engine::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
   return found;
 }
 
-bool Engine::Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+bool Engine::Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask) const {
   bool found = false;
   float best = maxDistance;
   for (Collider2D* c : colliders2D_) {
     if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
+    if (!LayerInMask(c->gameObject().layer, layerMask)) continue;
     float d;
     if (c->Raycast(ray, best, d) && (!found || d < best)) {
       found = true;

@@ -126,9 +126,11 @@ class Engine {
 
   // --- queries ------------------------------------------------------------------
   // Nearest 3D collider hit by the ray within maxDistance.
-  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) const;
+  // Only objects whose layer bit is set in layerMask are hit.
+  bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f, uint32_t layerMask = 0xFFFFFFFFu) const;
   // Nearest 2D collider whose shape the ray crosses.
-  bool Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) const;
+  bool Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f,
+                 uint32_t layerMask = 0xFFFFFFFFu) const;
   // The topmost screen-space UI element under a screen point (later in the
   // hierarchy is drawn on top), or null.
   UiElement* UiElementAt(Vec2 screenPoint) const;

@@ -177,6 +177,11 @@ class Component : public Object {
   bool ticking_ = false;
 };
 
+// Layers 0 ... 31; a mask has bit n set for layer n.
+inline bool LayerInMask(int layer, uint32_t mask) {
+  return layer >= 0 && layer < 32 && ((mask >> static_cast<unsigned>(layer)) & 1u);
+}
+
 class GameObject final : public Object {
  public:
   explicit GameObject(std::string name) : name(std::move(name)), transform_(*this) {}

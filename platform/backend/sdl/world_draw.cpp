@@ -83,7 +83,7 @@ void Painter::DrawCamera(const Camera& cam) {
     items.push_back({k, &c, LayerIndex(layer), order, z, seq++});
   };
   for (GameObject* go : engine.AllObjects()) {
-    if (!go->alive() || !go->activeInHierarchy()) continue;
+    if (!go->alive() || !go->activeInHierarchy() || !cam.Sees(*go)) continue;
     for (const auto& comp : go->components()) {
       const Component* c = comp.get();
       if (!c->alive()) continue;
