@@ -569,36 +569,35 @@ void Engine::SendApplicationQuit() {
 
 // --- queries --------------------------------------------------------------------------
 
-bool Engine::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask) const {
+// Nearest hit among colliders of one kind (3D or 2D), within reach and mask.
+template <typename C, typename MakeHit>
+static bool NearestHit(const std::vector<C*>& colliders, const Ray& ray, float maxDistance, uint32_t layerMask,
+                       RaycastHit& hit, MakeHit make) {
   bool found = false;
   float best = maxDistance;
-  for (Collider* c : colliders_) {
+  for (C* c : colliders) {
     if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
     if (!LayerInMask(c->gameObject().layer, layerMask)) continue;
     float d;
     if (c->Raycast(ray, best, d) && (!found || d < best)) {
       found = true;
       best = d;
-      hit = RaycastHit{c, nullptr, &c->gameObject(), ray.GetPoint(d), d};
+      hit = make(c, d);
     }
   }
   return found;
 }
 
+bool Engine::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask) const {
+  return NearestHit(colliders_, ray, maxDistance, layerMask, hit, [&](Collider* c, float d) {
+    return RaycastHit{c, nullptr, &c->gameObject(), ray.GetPoint(d), d};
+  });
+}
+
 bool Engine::Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask) const {
-  bool found = false;
-  float best = maxDistance;
-  for (Collider2D* c : colliders2D_) {
-    if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
-    if (!LayerInMask(c->gameObject().layer, layerMask)) continue;
-    float d;
-    if (c->Raycast(ray, best, d) && (!found || d < best)) {
-      found = true;
-      best = d;
-      hit = RaycastHit{nullptr, c, &c->gameObject(), ray.GetPoint(d), d};
-    }
-  }
-  return found;
+  return NearestHit(colliders2D_, ray, maxDistance, layerMask, hit, [&](Collider2D* c, float d) {
+    return RaycastHit{nullptr, c, &c->gameObject(), ray.GetPoint(d), d};
+  });
 }
 
 std::vector<Camera*> Engine::cameras() const {

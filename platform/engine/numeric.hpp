@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace eng {
 
@@ -26,7 +27,11 @@ constexpr Int TruncSat(F v) {
 template <typename F>
 constexpr std::size_t ClampIndex(F v, std::size_t size) {
   if (size == 0) return 0;
-  long long i = TruncSat<long long>(v);
+  long long i;
+  if constexpr (std::is_integral_v<F>)
+    i = static_cast<long long>(v);
+  else
+    i = TruncSat<long long>(v);
   if (i < 0) return 0;
   if (static_cast<unsigned long long>(i) >= size) return size - 1;
   return static_cast<std::size_t>(i);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.hpp"
+
 #include "platform/engine/clock.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/notifications/notifications.hpp"
@@ -19,30 +21,11 @@ namespace {
 using eng::DateTime;
 using eng::DateTimeKind;
 
-class TempDir {
+class TempDir : public testing_support::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("dravolk-notify-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testing_support::TempDir("dravolk-notify") {}
 };
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::ReadAll;
 
 DateTime Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return *DateTime::Make(y, mo, d, h, mi, s, 0, DateTimeKind::Utc);
