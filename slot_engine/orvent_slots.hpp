@@ -165,7 +165,7 @@ class OrventSlots final : public eng::Behaviour {
   void Awake() override;   // the set-up (startup.cpp)
   void Start() override;   // starts the start routine (startup.cpp)
   void Update() override;  // the per-frame step (spin_cycle.cpp)
-  void OnGUI() override;   // line tabs and chest values (stubs.cpp)
+  void OnGUI() override;   // line tabs and chest values (slot_features/gui_pass.cpp)
   void OnMouseDown() override;
   void OnMouseUp() override;
   const eng::Operations* operations() const override;
@@ -196,7 +196,7 @@ class OrventSlots final : public eng::Behaviour {
   void SetFreeSpinBack();
   void ReSetFreeSpinBack();
 
-  // --- paylines (the lineNumbers step is real; drawing in stubs.cpp) --------------------
+  // --- paylines (slot_features/paylines.cpp) ----------------------------------------------
   void GenerateLineInfo();
   void LineVisuals(int ID);
   void ReverseLineVisuals(int ID);
@@ -209,7 +209,7 @@ class OrventSlots final : public eng::Behaviour {
   void CreateLine();
   void GenerateNewLine();
 
-  // --- win presentation (stubs.cpp) ---------------------------------------------------
+  // --- win presentation (slot_features/presentation.cpp, win_banners.cpp) ----------------
   eng::Routine ChangeWiningLine();
   void IncWinningLineCount();
   void AnimateLineIcons();
@@ -334,6 +334,8 @@ class OrventSlots final : public eng::Behaviour {
   void UpdateBackKey();
   void UpdatePayoutIndicators();
   void UpdateBoostCountdowns();
+  // The numbered tab of every configured payline, in the GUI pass.
+  void DrawLineTabs();
   // Per-frame steps of the spin cycle.
   void MoveReels(float dt);
   void SpringBack(float dt);

@@ -44,29 +44,3 @@ void OrventSlots::CalculatePayout() {
 }
 
 }  // namespace slots
-
-namespace slots {
-
-// The payline set-up's first steps: the cell points and every configured
-// line's face cells, whether or not the line has a drawing, so each active
-// line can be judged. The drawing itself comes with the paylines.
-void OrventSlots::GenerateLineInfo() {
-  for (size_t r = 0; r < reelInfo.size() && r < static_cast<size_t>(rules::kNumReels); ++r) {
-    const auto& strip = reelInfo[r].slotOrder;
-    for (int k = 0; k < numOfSlots && k < rules::kNumSlots; ++k) {
-      const int p = static_cast<int>(strip.size()) - 1 - k;
-      if (p < 0) continue;
-      if (const eng::GameObject* go = strip[static_cast<size_t>(p)].sprite.get())
-        linePositions[r * static_cast<size_t>(numOfSlots) + static_cast<size_t>(k)] =
-            go->transform().position() + eng::Vec3{0, 0, -0.5f};
-    }
-  }
-  for (LineInfo& line : linesInfo.lineInfo) {
-    const rules::LineRows rows = line.LineNumbers.Rows();
-    line.lineNumbers.resize(rules::kNumReels);
-    for (int k = 0; k < rules::kNumReels; ++k)
-      line.lineNumbers[static_cast<size_t>(k)] = static_cast<int>(rows[static_cast<size_t>(k)]) + k * numOfSlots;
-  }
-}
-
-}  // namespace slots

@@ -1,0 +1,230 @@
+// The paylines as the player sees them: the cell points every line passes
+// through, each line drawn as six straight pieces from its tab across the
+// reels, the five winning-symbol frames, and the cut of the presented line
+// at a framed symbol so the line stops at the frame instead of crossing it.
+#include <cmath>
+#include <string>
+
+#include "platform/engine/camera.hpp"
+#include "platform/engine/gui.hpp"
+#include "platform/engine/numeric.hpp"
+#include "slot_engine/orvent_slots.hpp"
+
+namespace slots {
+namespace {
+
+// Depth toward the viewer added to the tab point; the cell points carry the
+// same offset (see GenerateLineInfo).
+constexpr float kTowardViewer = -0.5f;
+// The exit piece runs this far past the last cell.
+constexpr float kExitLength = 5;
+
+eng::LineRenderer* LeadIn(const LineInfo& line) {
+  eng::GameObject* go = line.lineParent.get();
+  return go ? go->GetComponent<eng::LineRenderer>() : nullptr;
+}
+
+eng::LineRenderer* Segment(const LineInfo& line, int k) {
+  eng::GameObject* go = line.lineParent.get();
+  if (!go || k < 0) return nullptr;
+  eng::Transform* child = go->transform().GetChild(static_cast<size_t>(k));
+  return child ? child->gameObject().GetComponent<eng::LineRenderer>() : nullptr;
+}
+
+void SetPiece(eng::LineRenderer* piece, eng::Vec3 from, eng::Vec3 to, float width, const eng::Material& material) {
+  if (!piece) return;
+  piece->SetPositionCount(2);
+  piece->SetPosition(0, from);
+  piece->SetPosition(1, to);
+  piece->SetWidth(width, width);
+  piece->material = material;
+}
+
+bool IsRightTab(const LineInfo& line) { return line.lineBoxPosition.x > 0; }
+
+}  // namespace
+
+void OrventSlots::GenerateLineInfo() {
+  // Cell points: the symbol showing each row, half a unit toward the viewer.
+  for (size_t r = 0; r < reelInfo.size() && r < static_cast<size_t>(rules::kNumReels); ++r) {
+    const auto& strip = reelInfo[r].slotOrder;
+    for (int k = 0; k < numOfSlots && k < rules::kNumSlots; ++k) {
+      const int p = static_cast<int>(strip.size()) - 1 - k;
+      if (p < 0) continue;
+      if (const eng::GameObject* go = strip[static_cast<size_t>(p)].sprite.get())
+        linePositions[r * static_cast<size_t>(numOfSlots) + static_cast<size_t>(k)] =
+            go->transform().position() + eng::Vec3{0, 0, kTowardViewer};
+    }
+  }
+  // Every configured line gets its face cells, drawn or not, so each active
+  // line can be judged; only lines with an object are drawn.
+  for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
+    LineInfo& line = linesInfo.lineInfo[i];
+    const rules::LineRows rows = line.LineNumbers.Rows();
+    line.lineNumbers.resize(rules::kNumReels);
+    for (int k = 0; k < rules::kNumReels; ++k)
+      line.lineNumbers[static_cast<size_t>(k)] = static_cast<int>(rows[static_cast<size_t>(k)]) + k * numOfSlots;
+
+    eng::GameObject* go = line.lineParent.get();
+    if (!go) continue;
+    go->SetActive(false);
+    if (eng::LineRenderer* lead = go->GetComponent<eng::LineRenderer>()) {
+      lead->material = eng::Material{};
+      lead->material.shader = linesInfo.lineShader;
+      lead->material.color = line.thisColor;
+    }
+    if (IsRightTab(line)) ReverseLineVisuals(static_cast<int>(i));
+    else LineVisuals(static_cast<int>(i));
+  }
+}
+
+// The cell point of a line on reel k.
+static eng::Vec3 CellPoint(const OrventSlots& m, const LineInfo& line, int k) {
+  if (k < 0 || static_cast<size_t>(k) >= line.lineNumbers.size()) return {};
+  return m.linePositions[eng::ClampIndex(line.lineNumbers[static_cast<size_t>(k)], m.linePositions.size())];
+}
+
+void OrventSlots::LineVisuals(int ID) {
+  if (ID < 0 || static_cast<size_t>(ID) >= linesInfo.lineInfo.size()) return;
+  const LineInfo& line = linesInfo.lineInfo[static_cast<size_t>(ID)];
+  eng::LineRenderer* lead = LeadIn(line);
+  if (!lead) return;
+  const float w = linesInfo.lineWidth;
+  const eng::Material material = lead->material;
+  SetPiece(lead, line.lineBoxPosition + eng::Vec3{0.5f, 0, kTowardViewer}, CellPoint(*this, line, 0), w, material);
+  for (int k = 0; k < 4; ++k) SetPiece(Segment(line, k), CellPoint(*this, line, k), CellPoint(*this, line, k + 1), w, material);
+  const eng::Vec3 last = CellPoint(*this, line, 4);
+  SetPiece(Segment(line, 4), last, last + eng::Vec3{kExitLength, 0, 0}, w, material);
+}
+
+void OrventSlots::ReverseLineVisuals(int ID) {
+  if (ID < 0 || static_cast<size_t>(ID) >= linesInfo.lineInfo.size()) return;
+  const LineInfo& line = linesInfo.lineInfo[static_cast<size_t>(ID)];
+  eng::LineRenderer* lead = LeadIn(line);
+  if (!lead) return;
+  const float w = linesInfo.lineWidth;
+  const eng::Material material = lead->material;
+  SetPiece(lead, line.lineBoxPosition + eng::Vec3{-0.5f, 0, kTowardViewer}, CellPoint(*this, line, 4), w, material);
+  for (int k = 4; k >= 1; --k) SetPiece(Segment(line, k), CellPoint(*this, line, k), CellPoint(*this, line, k - 1), w, material);
+  const eng::Vec3 first = CellPoint(*this, line, 0);
+  SetPiece(Segment(line, 0), first, first - eng::Vec3{kExitLength, 0, 0}, w, material);
+}
+
+eng::Vec3 OrventSlots::CutSize(eng::Vec3 center, eng::Vec3 end, float x, float y) {
+  const eng::Vec3 v = end - center;
+  const float ax = std::fabs(v.x), ay = std::fabs(v.y);
+  if (ax == 0 && ay == 0) return {};  // no direction: nothing to cut
+  // |v.x| / |v.y| >= x / y, multiplied out so a horizontal v needs no division.
+  if (ax * y >= ay * x) return v * (x / ax);
+  return v * (y / ay);
+}
+
+void OrventSlots::CutLine(int r) {
+  if (r < 0 || r >= rules::kNumReels || static_cast<size_t>(r) >= reelInfo.size()) return;
+  if (winningLineCount < 0 || static_cast<size_t>(winningLineCount) >= linesInfo.lineInfo.size()) return;
+  const LineInfo& line = linesInfo.lineInfo[static_cast<size_t>(winningLineCount)];
+  const auto& strip = reelInfo[static_cast<size_t>(r)].slotOrder;
+  if (strip.empty() || line.lineNumbers.size() < static_cast<size_t>(rules::kNumReels)) return;
+  const float hx = strip.back().size.x / 2, hy = strip.back().size.y / 2;
+  const eng::Vec3 p = CellPoint(*this, line, r);
+  const bool right = IsRightTab(line);
+
+  // The piece that arrives at the cell ends at the frame.
+  const bool arrivesFromTab = right ? r == rules::kNumReels - 1 : r == 0;
+  if (arrivesFromTab) {
+    if (eng::LineRenderer* lead = LeadIn(line)) lead->SetPosition(1, p + eng::Vec3{right ? hx : -hx, 0, 0});
+  } else if (eng::LineRenderer* in = Segment(line, right ? r + 1 : r - 1)) {
+    in->SetPosition(1, p + CutSize(p, in->GetPosition(0), hx, hy));
+  }
+  // The cell's own segment starts at the frame.
+  if (eng::LineRenderer* out = Segment(line, r)) {
+    const bool leadsToExit = right ? r == 0 : r == rules::kNumReels - 1;
+    if (leadsToExit) out->SetPosition(0, p + eng::Vec3{right ? -hx : hx, 0, 0});
+    else out->SetPosition(0, p + CutSize(p, out->GetPosition(1), hx, hy));
+  }
+}
+
+void OrventSlots::MakeSquares() {
+  square.clear();
+  square.reserve(rules::kNumReels);
+  for (int n = 0; n < rules::kNumReels; ++n) {
+    square.emplace_back(engine());
+    if (eng::GameObject* go = square.back().object.get()) go->name = "Square " + std::to_string(n);
+    MakeSquareLines(n);
+    square.back().setSize(spriteSize, spriteSizeY);
+  }
+}
+
+void OrventSlots::MakeSquareLines(int n) {
+  if (n < 0 || static_cast<size_t>(n) >= square.size()) return;
+  Square& frame = square[static_cast<size_t>(n)];
+  frame.lineObject.assign(4, Line{});
+  eng::GameObject* parent = frame.object.get();
+  for (size_t s = 0; s < 4; ++s) {
+    Line side(engine());
+    eng::GameObject* go = side.object.get();
+    go->name = "LineObject " + std::to_string(s);
+    if (parent) go->transform().SetParent(&parent->transform(), false);
+    auto* lr = go->GetComponent<eng::LineRenderer>();
+    lr->material = eng::Material{};
+    lr->material.shader = linesInfo.lineShader;
+    frame.line[s] = lr;
+    frame.lineObject[s] = side;
+  }
+}
+
+void OrventSlots::HideSquares() {
+  for (Square& frame : square) frame.setActive(false);
+}
+
+void OrventSlots::HideAllLines() {
+  for (LineInfo& line : linesInfo.lineInfo)
+    if (eng::GameObject* go = line.lineParent.get()) go->SetActive(false);
+  HideSquares();
+}
+
+void OrventSlots::CreateLine() { generatingLine = true; }
+
+void OrventSlots::GenerateNewLine() {
+  eng::Engine& e = engine();
+  if (!lines) lines = e.CreateGameObject("LineManager");
+  eng::GameObject& line = e.CreateGameObject("NewLine");
+  line.AddComponent<eng::LineRenderer>();
+  for (int s = 0; s < rules::kNumReels; ++s)
+    e.CreateGameObject("Segment " + std::to_string(s), &line.transform()).AddComponent<eng::LineRenderer>();
+  line.transform().SetParent(&lines->transform(), true);
+  line.SetActive(false);
+  generatingLine = false;
+}
+
+// --- line tabs --------------------------------------------------------------------
+
+void OrventSlots::DrawLineTabs() {
+  eng::Engine& e = engine();
+  const eng::GameObject* camObject = slotCamera.get();
+  const eng::Camera* cam = camObject ? camObject->GetComponent<eng::Camera>() : e.mainCamera();
+  if (!cam) return;
+  eng::Gui& gui = e.gui();
+  const float screenHeight = static_cast<float>(e.screen().height);
+
+  eng::GuiStyle tab = gui.skin().label;
+  tab.padding = {};
+  tab.alignment = eng::TextAnchor::MiddleCenter;
+  eng::GuiStyle number = tab;
+  number.fontSize = eng::TruncSat<int>(linesInfo.lineNumberSize);
+  number.normal.textColor = eng::Color::Black();
+
+  const eng::Vec2 box = linesInfo.lineBoxSize;
+  // Every configured line has its tab, whatever the number of active lines.
+  for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
+    const LineInfo& line = linesInfo.lineInfo[i];
+    const eng::Vec3 s = cam->WorldToScreenPoint(line.lineBoxPosition);
+    const eng::Vec2 q = eng::GuiInput::FromScreen({s.x, s.y}, screenHeight);
+    gui.color = line.thisColor;
+    gui.Label({q.x - box.x / 2, q.y - box.y / 2, box.x, box.y}, eng::GuiContent::Image(linesInfo.lineBlock.name), &tab);
+    gui.Label({q.x - 25, q.y - 25, 50, 50}, std::to_string(i + 1), &number);
+  }
+  gui.color = eng::Color::White();
+}
+
+}  // namespace slots
