@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,21 @@ namespace {
 using eng::JsonField;
 
 constexpr float kHuge = 1e6f;
+
+// Draw order within the default layer, back to front. The reel strips draw
+// at 0; the covers hide the strips' symbols above and below the window.
+constexpr int kBackgroundOrder = -10;
+constexpr int kColumnOrder = -5;
+constexpr int kCoverOrder = 1;
+constexpr int kFrameOrder = 2;
+constexpr int kLineOrder = 3;
+constexpr int kButtonOrder = 5;
+constexpr int kTextOrder = 6;
+constexpr int kBarOrder = 7;
+constexpr int kBarTextOrder = 8;
+constexpr int kEffectOrder = 15;
+constexpr int kBannerOrder = 20;
+constexpr int kPaytableOrder = 50;
 
 eng::Vec3 Vec3Of(const JsonField& f) {
   if (!f.Json().is_array() || f.Json().size() != 3) f.Fail("[x, y, z]");
@@ -107,11 +123,16 @@ eng::SpriteRenderer& AddImage(eng::GameObject& go, const std::string& art, eng::
   return r;
 }
 
-eng::TextLabel& AddLabel(eng::GameObject& go, int fontSize) {
+// World units per point of type: the layout's "text.characterSize" × 0.1.
+float gCharacterSize = 0.1f;
+
+eng::TextLabel& AddLabel(eng::GameObject& go, int fontSize, int order = kTextOrder) {
   auto& l = go.AddComponent<eng::TextLabel>();
   l.fontSize = fontSize;
+  l.characterSize = gCharacterSize;
   l.anchor = eng::TextAnchor::MiddleCenter;
   l.alignment = eng::TextAlignment::Center;
+  l.sortingOrder = order;
   return l;
 }
 
@@ -196,7 +217,7 @@ void BuildPaylines(eng::Engine& e, OrventSlots& m, const MachineContent& c, cons
   li.lineWidth = pl["lineWidth"].Float(0, 1);
 
   // One drawing object per line: a lead-in piece and five segments, hidden
-  // until the line is shown.
+  // until the line is shown; drawn over the reel frame.
   eng::GameObject& root = Make(e, "Paylines");
   li.lineInfo.clear();
   for (size_t i = 0; i < c.lines.size(); ++i) {
@@ -206,23 +227,80 @@ void BuildPaylines(eng::Engine& e, OrventSlots& m, const MachineContent& c, cons
     line.lineBoxPosition = {lc.lineBoxPosition[0], lc.lineBoxPosition[1], lc.lineBoxPosition[2]};
     line.thisColor = {lc.thisColor[0], lc.thisColor[1], lc.thisColor[2], lc.thisColor[3]};
     eng::GameObject& go = Make(e, "Line " + std::to_string(i + 1), &root.transform());
-    go.AddComponent<eng::LineRenderer>().material.color = line.thisColor;
+    auto& lead = go.AddComponent<eng::LineRenderer>();
+    lead.material.color = line.thisColor;
+    lead.sortingOrder = kLineOrder;
     for (int s = 0; s < rules::kNumReels; ++s)
-      Make(e, "Segment " + std::to_string(s), &go.transform()).AddComponent<eng::LineRenderer>();
+      Make(e, "Segment " + std::to_string(s), &go.transform()).AddComponent<eng::LineRenderer>().sortingOrder = kLineOrder;
     go.SetActive(false);
     line.lineParent = go;
     li.lineInfo.push_back(std::move(line));
   }
 }
 
-void BuildButtons(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng::GameObject& menu) {
+// Keeps a cover showing the same picture as the background it cuts from
+// (free spins change the background).
+class BackgroundCover final : public eng::Behaviour {
+ public:
+  eng::Ref<eng::SpriteRenderer> source;
+  void LateUpdate() override {
+    const eng::SpriteRenderer* from = source.get();
+    auto* own = gameObject().GetComponent<eng::SpriteRenderer>();
+    if (!from || !own || own->sprite.textureName() == from->sprite.textureName()) return;
+    own->sprite.name = from->sprite.name;
+    own->sprite.texture = from->sprite.texture;
+  }
+};
+
+// The reel window: dark columns behind the strips, the background's own
+// picture above and below the window over the strips' hidden symbols, and
+// the frame over both.
+eng::SpriteRenderer& BuildReelWindow(eng::Engine& e, const JsonField& layout, eng::SpriteRenderer& bg) {
+  const JsonField win = layout["reelWindow"];
+  const eng::Vec2 centre = Vec2Of(win["center"]);
+  const eng::Vec2 size = Vec2Of(win["size"], 0);
+
+  const JsonField cols = layout["reelColumns"];
+  const float firstX = cols["firstX"].Float(-kHuge, kHuge), spacing = cols["spacing"].Float(0, kHuge);
+  const eng::Vec2 colSize = Vec2Of(cols["size"], 0);
+  const std::string colArt = ArtName(cols["sprite"]);
+  for (int r = 0; r < rules::kNumReels; ++r) {
+    eng::GameObject& col = Make(e, "ReelColumn " + std::to_string(r), nullptr,
+                                {firstX + static_cast<float>(r) * spacing, centre.y, 2});
+    AddImage(col, colArt, colSize, kColumnOrder);
+  }
+
+  const eng::Vec3 bgPos = bg.transform().position();
+  const eng::Vec2 bgSize = bg.sprite.size;
+  const float bgBottom = bgPos.y - bgSize.y * 0.5f, bgTop = bgPos.y + bgSize.y * 0.5f;
+  const float winBottom = centre.y - size.y * 0.5f, winTop = centre.y + size.y * 0.5f;
+  auto cover = [&](const char* name, float y0, float y1) {
+    if (!(y1 > y0) || !(bgSize.y > 0)) return;
+    eng::GameObject& go = Make(e, name, nullptr, {bgPos.x, (y0 + y1) * 0.5f, 0.5f});
+    eng::SpriteRenderer& image = AddImage(go, bg.sprite.name, {bgSize.x, y1 - y0}, kCoverOrder);
+    image.sprite.uv = {0, (y0 - bgBottom) / bgSize.y, 1, (y1 - y0) / bgSize.y};
+    go.AddComponent<BackgroundCover>().source = &bg;
+  };
+  cover("ReelCoverTop", winTop, bgTop);
+  cover("ReelCoverBottom", bgBottom, winBottom);
+
+  const JsonField frameF = layout["reelFrame"];
+  eng::GameObject& frame = Make(e, "ReelFrame", nullptr, Vec3Of(frameF["position"]));
+  return AddImage(frame, ArtName(frameF["sprite"]), Vec2Of(frameF["size"], 0), kFrameOrder);
+}
+
+void BuildButtons(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng::GameObject& menu,
+                  eng::GameObject& paytablePage) {
   const JsonField list = layout["buttons"];
   m.buttonInfo.clear();
   for (size_t i = 0; i < list.Size(); ++i) {
     const JsonField b = list.At(i);
-    eng::GameObject& go = Make(e, b["name"].String(), &menu.transform(), Vec3Of(b["position"]));
+    const std::string on = b["on"].String();
+    if (on != "menu" && on != "paytable") b["on"].Fail("\"menu\" or \"paytable\"");
+    eng::GameObject& parent = on == "menu" ? menu : paytablePage;
+    eng::GameObject& go = Make(e, b["name"].String(), &parent.transform(), Vec3Of(b["position"]));
     const eng::Vec2 size = Vec2Of(b["size"], 0);
-    AddImage(go, ArtName(b["sprite"]), size, 5);
+    AddImage(go, ArtName(b["sprite"]), size, on == "menu" ? kButtonOrder : kPaytableOrder + 2);
     auto& hit = go.AddComponent<eng::BoxCollider>();
     hit.size = {size.x, size.y, 0.2f};
     ButtonInfo info;
@@ -232,6 +310,10 @@ void BuildButtons(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng::
     info.functionType = ButtonTypeOf(b["functionType"]);
     m.buttonInfo.push_back(std::move(info));
   }
+  // The double-up and collect-bonus buttons show only while their offer stands.
+  for (size_t i : {size_t{8}, size_t{9}})
+    if (i < m.buttonInfo.size())
+      if (eng::GameObject* go = m.buttonInfo[i].sprite.get()) go->SetActive(false);
 }
 
 void BuildDisplays(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
@@ -239,18 +321,27 @@ void BuildDisplays(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
   m.displayInfo.clear();
   for (size_t i = 0; i < list.Size(); ++i) {
     const JsonField d = list.At(i);
-    eng::GameObject& go = Make(e, d["name"].String(), nullptr, Vec3Of(d["position"]));
+    const eng::Vec3 at = Vec3Of(d["position"]);
+    eng::GameObject& go = Make(e, d["name"].String(), nullptr, at);
     DisplayInfo info;
-    info.textObject = &AddLabel(go, 14);
+    info.textObject = &AddLabel(go, d["fontSize"].Int(1, 200));
+    info.textObject->fontStyle = eng::FontStyle::Bold;
     info.functionType = DisplayTypeOf(d["functionType"]);
     m.displayInfo.push_back(info);
+    const int captionSize = d["captionSize"].Int(1, 200);
+    eng::GameObject& caption = Make(e, d["name"].String() + "Caption", &go.transform(),
+                                    at + eng::Vec3{0, static_cast<float>(captionSize) * gCharacterSize * 0.1f * 1.6f, 0});
+    auto& label = AddLabel(caption, captionSize);
+    label.text = d["caption"].String();
+    label.color = {1, 0.84f, 0.35f, 1};
   }
 }
 
-// A banner object with its art and, when named, a text label child.
-eng::GameObject& Banner(eng::Engine& e, const JsonField& f, const std::string& name, eng::Vec2 size) {
+// A banner object with its art.
+eng::GameObject& Banner(eng::Engine& e, const JsonField& f, const std::string& name, eng::Vec2 size,
+                        int order = kBannerOrder) {
   eng::GameObject& go = Make(e, name, nullptr, Vec3Of(f["position"]));
-  AddImage(go, ArtName(f["sprite"]), size, 20);
+  AddImage(go, ArtName(f["sprite"]), size, order);
   return go;
 }
 
@@ -260,18 +351,29 @@ void BuildChestGame(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng
   m.openChest = eng::Sprite(ArtName(cg["openSprite"]), {0.8f, 0.8f});
   const eng::Sprite closed(ArtName(cg["closedSprite"]), {0.8f, 0.8f});
 
-  eng::GameObject& word = Make(e, "BonusText", nullptr, {0.155f, 0.425f, -3});
-  AddImage(word, "banner_bonus", {4, 1.2f}, 25);
+  // The announcement over the reels: unseen until its clip fades it in and out.
+  eng::GameObject& word = Make(e, "BonusWord", nullptr, {0.155f, 0.425f, -3});
+  AddImage(word, "banner_bonus", {5.4f, 2.7f}, kBannerOrder + 5).color.a = 0;
   eng::AnimationClip show;
   show.name = "ShowBonusWord";
   show.length = 3;
-  word.AddComponent<eng::Animation>().AddClip(show);
-  word.GetComponent<eng::Animation>()->playAutomatically = false;
+  show.alpha.AddKey(0, 0);
+  show.alpha.AddKey(0.3f, 1);
+  show.alpha.AddKey(2.6f, 1);
+  show.alpha.AddKey(3, 0);
+  for (eng::AnimationCurve* axis : {&show.localScale.x, &show.localScale.y}) {
+    axis->AddKey(0, 0.6f);
+    axis->AddKey(0.3f, 1);
+  }
+  auto& wordAnim = word.AddComponent<eng::Animation>();
+  wordAnim.playAutomatically = false;
+  wordAnim.AddClip(show);
   bi.bonusText = word;
 
+  // The chest stage stands apart from the slot; only the bonus camera sees it.
   const eng::Vec3 stage = Vec3Of(cg["cameraPosition"]);
   eng::GameObject& back = Make(e, "BonusBackground", nullptr, {stage.x, stage.y, 5});
-  AddImage(back, "paytable_bg", {6, 10.24f}, -5);
+  AddImage(back, ArtName(cg["background"]), {6, 10.24f}, kBackgroundOrder);
   auto& anim = back.AddComponent<eng::Animation>();
   anim.playAutomatically = false;
   for (const char* clipName : {"BonusStart", "BonusEnd"}) {
@@ -285,7 +387,7 @@ void BuildChestGame(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng
 
   eng::GameObject& parent = Make(e, "BonusInfoParent", nullptr, {stage.x, stage.y, 0});
   eng::GameObject& picksLeft = Make(e, "BonusAmountText", &parent.transform(), {stage.x, stage.y + 3, -1});
-  bi.bonusAmountText = &AddLabel(picksLeft, 20);
+  bi.bonusAmountText = &AddLabel(picksLeft, 40, kBannerOrder);
 
   const JsonField amounts = cg["winningAmounts"];
   const eng::Vec3 first = Vec3Of(cg["firstChest"]);
@@ -302,6 +404,7 @@ void BuildChestGame(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng
     chest.tag = "Item";
     auto& image = chest.AddComponent<eng::SpriteRenderer>();
     image.sprite = closed;
+    image.sortingOrder = kButtonOrder;
     image.enabled = false;
     auto& hit = chest.AddComponent<eng::BoxCollider>();
     hit.size = {0.8f, 0.8f, 0.2f};
@@ -320,64 +423,249 @@ void BuildChestGame(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng
   bi.fadeObjects = {eng::Ref<eng::SpriteRenderer>(&fade)};
 }
 
-void BuildScreenUi(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
-  eng::GameObject& canvas = Make(e, "Canvas");
-  const JsonField tx = layout["tripleX"];
-  m.TriplexTimer = {eng::Sprite(ArtName(tx["idleSprite"])), eng::Sprite(ArtName(tx["runningSprite"]))};
+// --- screen UI: panels and the buttons beside the slot ---------------------------------
 
-  eng::GameObject& open = Make(e, "TripleX", &canvas.transform());
-  AddRect(open, {1, 1}, {-60, -150}, {90, 90});
-  open.AddComponent<eng::Image>().sprite = m.TriplexTimer[0];
-  m.TripleX = &open.AddComponent<eng::Button>();
-  m.animatorTripleX = &open.AddComponent<eng::Animator>();
-  m.TripleButtonImage = open.GetComponent<eng::Image>();
+eng::UiText& AddUiText(eng::GameObject& go, int fontSize, eng::Color color = eng::Color::White()) {
+  auto& t = go.AddComponent<eng::UiText>();
+  t.fontSize = fontSize;
+  t.color = color;
+  t.alignment = eng::TextAnchor::MiddleCenter;
+  t.raycastTarget = false;  // a caption never takes a press from its button
+  return t;
+}
 
-  eng::GameObject& use = Make(e, "TripleXButton", &m.TriplePayoutPanel->transform());
-  AddRect(use, {0.5f, 0.5f}, {0, -120}, {220, 70});
-  use.AddComponent<eng::Image>().sprite = eng::Sprite("btn_generic");
-  m.TripleXButton = &use.AddComponent<eng::Button>();
+// A screen button that runs the machine's operation `op` when clicked.
+eng::Button& AddUiButton(eng::GameObject& go, OrventSlots& m, const std::string& art, const std::string& op) {
+  auto& image = go.AddComponent<eng::Image>();
+  image.sprite = eng::Sprite(art);
+  auto& button = go.AddComponent<eng::Button>();
+  button.transition = eng::Button::Transition::SpriteSwap;
+  button.pressedSprite = eng::Sprite(art + "_down");
+  button.onClick.AddListener([machine = eng::Ref<OrventSlots>(&m), op] {
+    if (OrventSlots* slot = machine.get()) slot->Invoke(op);
+  });
+  return button;
+}
 
-  eng::GameObject& timer = Make(e, "TripleTimerText", &canvas.transform());
-  AddRect(timer, {1, 1}, {-60, -210}, {120, 30});
-  m.TripleTimerText = &timer.AddComponent<eng::UiText>();
-  timer.SetActive(false);
+struct PanelKey {
+  const char* name;
+  eng::Ref<eng::GameObject> OrventSlots::*field;
+};
+constexpr PanelKey kPanels[] = {
+    {"QuitPanel", &OrventSlots::QuitPanel},         {"NoInternetPanel", &OrventSlots::NoInternetPanel},
+    {"RateUsPanel", &OrventSlots::RateUsPanel},     {"OutOfMoneyPanel", &OrventSlots::isOutofMoney},
+    {"DoubleWinPanel", &OrventSlots::DoubleWinPanel}, {"BoostPanel", &OrventSlots::boostPanel},
+    {"MenuPanel", &OrventSlots::MenuPanel},         {"InfoPanel", &OrventSlots::InfoPanel},
+    {"TriplePayoutPanel", &OrventSlots::TriplePayoutPanel}, {"BonusSpinPanel", &OrventSlots::BonusSpinPanel},
+};
 
-  eng::GameObject& charges = Make(e, "TripleBrText", &canvas.transform());
-  AddRect(charges, {1, 1}, {-20, -110}, {40, 30});
-  m.TripleBrText = &charges.AddComponent<eng::UiText>();
+void BuildPanels(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
+  const JsonField panels = layout["panels"];
+  const eng::Vec2 size = Vec2Of(layout["panelSize"], 1);
+  const eng::Vec2 offset = Vec2Of(layout["panelOffset"]);
+  const eng::Vec2 mid{0.5f, 0.5f};
+  // Later in the hierarchy draws on top: the panels come after the slot's own screen buttons.
+  eng::GameObject& canvas = Make(e, "PanelCanvas");
+  for (const PanelKey& key : kPanels) {
+    const JsonField p = panels[key.name];
+    eng::GameObject& panel = Make(e, key.name, &canvas.transform());
+    AddRect(panel, mid, offset, size);
+    panel.AddComponent<eng::Image>().sprite = eng::Sprite(ArtName(p["art"]));
+    if (const std::string body = p["body"].String(); !body.empty()) {
+      eng::GameObject& text = Make(e, "Body", &panel.transform());
+      AddRect(text, mid, offset + eng::Vec2{0, 35}, {size.x - 80, size.y * 0.45f});
+      AddUiText(text, 21).text = body;
+    }
+    const JsonField buttons = p["buttons"];
+    for (size_t i = 0; i < buttons.Size(); ++i) {
+      const JsonField b = buttons.At(i);
+      const std::string op = b["op"].String();
+      const std::string name = b.Has("name") ? b["name"].String() : op + "Button";
+      eng::GameObject& go = Make(e, name, &panel.transform());
+      const eng::Vec2 bSize = Vec2Of(b["size"], 1);
+      const eng::Vec2 at = offset + Vec2Of(b["at"]);
+      AddRect(go, mid, at, bSize);
+      AddUiButton(go, m, ArtName(b["sprite"]), op);
+      if (b.Has("caption")) {
+        eng::GameObject& caption = Make(e, name + "Caption", &go.transform());
+        AddRect(caption, mid, at + eng::Vec2{0, 3}, bSize);
+        eng::UiText& t = AddUiText(caption, 19);
+        t.text = b["caption"].String();
+        t.fontStyle = eng::FontStyle::Bold;
+      }
+    }
+    if (const auto texts = p.Optional("texts")) {
+      for (size_t i = 0; i < texts->Size(); ++i) {
+        const JsonField t = texts->At(i);
+        eng::GameObject& go = Make(e, t["name"].String(), &panel.transform());
+        AddRect(go, mid, offset + Vec2Of(t["at"]), Vec2Of(t["size"], 1));
+        AddUiText(go, t["fontSize"].Int(1, 200)).fontStyle = eng::FontStyle::Bold;
+      }
+    }
+    m.*key.field = Hidden(panel);
+  }
 
   const JsonField st = layout["soundToggle"];
   m.OnOff = {eng::Sprite(ArtName(st["onSprite"])), eng::Sprite(ArtName(st["offSprite"]))};
-  eng::GameObject& onoff = Make(e, "ONOFF", &m.MenuPanel->transform());
-  AddRect(onoff, {0.5f, 0.5f}, {-60, 40}, {80, 80});
-  m.ONOFF = &onoff.AddComponent<eng::Image>();
-  m.ONOFF->sprite = m.OnOff[0];
-  eng::GameObject& onoffText = Make(e, "OnOffText", &m.MenuPanel->transform());
-  AddRect(onoffText, {0.5f, 0.5f}, {40, 40}, {80, 40});
-  m.OnOffText = &onoffText.AddComponent<eng::UiText>();
+  if (eng::GameObject* menu = m.MenuPanel.get()) {
+    if (eng::GameObject* onoff = menu->transform().Find("ONOFF") ? &menu->transform().Find("ONOFF")->gameObject() : nullptr)
+      m.ONOFF = onoff->GetComponent<eng::Image>();
+    if (eng::Transform* t = menu->transform().Find("OnOffText")) m.OnOffText = t->gameObject().GetComponent<eng::UiText>();
+  }
+  if (eng::GameObject* triple = m.TriplePayoutPanel.get())
+    if (eng::Transform* t = triple->transform().Find("TripleXButton")) m.TripleXButton = t->gameObject().GetComponent<eng::Button>();
+}
+
+// The screen buttons beside the slot: the menu and the triple payout with
+// its charges and timer. They belong to the slot's button group.
+void BuildHud(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng::GameObject& menu) {
+  const JsonField hud = layout["hud"];
+  auto rect = [&](eng::GameObject& go, const JsonField& f) {
+    AddRect(go, Vec2Of(f["anchor"], 0), Vec2Of(f["at"]), Vec2Of(f["size"], 1));
+  };
+  eng::GameObject& menuButton = Make(e, "MenuButton", &menu.transform());
+  rect(menuButton, hud["menu"]);
+  AddUiButton(menuButton, m, ArtName(hud["menu"]["sprite"]), "MenuOn");
+
+  const JsonField tx = layout["tripleX"];
+  m.TriplexTimer = {eng::Sprite(ArtName(tx["idleSprite"])), eng::Sprite(ArtName(tx["runningSprite"]))};
+  eng::GameObject& open = Make(e, "TripleX", &menu.transform());
+  rect(open, hud["tripleX"]);
+  m.TripleX = &AddUiButton(open, m, m.TriplexTimer[0].name, "TriplePayoutOn");
+  m.TripleX->transition = eng::Button::Transition::ColorTint;
+  m.TripleButtonImage = open.GetComponent<eng::Image>();
+  m.TripleButtonImage->sprite = m.TriplexTimer[0];
+  // A gentle pulse asks for attention while the boost is idle.
+  auto& animator = open.AddComponent<eng::Animator>();
+  eng::AnimationClip pulse;
+  pulse.name = "Pulse";
+  pulse.length = 1.2f;
+  pulse.wrapMode = eng::WrapMode::Loop;
+  for (eng::AnimationCurve* axis : {&pulse.localScale.x, &pulse.localScale.y}) {
+    axis->AddKey(0, 1);
+    axis->AddKey(0.6f, 1.1f);
+    axis->AddKey(1.2f, 1);
+  }
+  animator.AddState("Pulse", pulse);
+  m.animatorTripleX = &animator;
+
+  eng::GameObject& charges = Make(e, "TripleBrText", &menu.transform());
+  rect(charges, hud["tripleCharges"]);
+  m.TripleBrText = &AddUiText(charges, 18, {1, 0.9f, 0.3f, 1});
+  m.TripleBrText->fontStyle = eng::FontStyle::Bold;
+
+  eng::GameObject& timer = Make(e, "TripleTimerText", &menu.transform());
+  rect(timer, hud["tripleTimer"]);
+  m.TripleTimerText = &AddUiText(timer, 18);
+  timer.SetActive(false);
+}
+
+// The paytable page: the special symbols' rules and the amount rows, over
+// the slot while it is open. The labels are found by name at start.
+eng::GameObject& BuildPaytablePage(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
+  const JsonField pt = layout["paytable"];
+  const eng::Vec3 at = Vec3Of(pt["position"]);
+  const int fontSize = pt["fontSize"].Int(1, 200);
+  eng::GameObject& page = Make(e, "PaytableBack", nullptr, at);
+  AddImage(page, ArtName(pt["sprite"]), Vec2Of(pt["size"], 0), kPaytableOrder);
+  const float z = at.z - 0.1f;
+  auto place = [&](const std::string& name, eng::Vec2 p) -> eng::GameObject& {
+    return Make(e, name, &page.transform(), {p.x, p.y, z});
+  };
+  const JsonField texts = pt["texts"];
+  for (const char* name : {"WildText", "ScatterText", "BonusText"})
+    AddLabel(place(name, Vec2Of(texts[name])), fontSize, kPaytableOrder + 1);
+  const JsonField icons = pt["icons"];
+  for (size_t i = 0; i < icons.Size(); ++i) {
+    const JsonField ic = icons.At(i);
+    const float s = ic.At(2).Float(0, 10);
+    AddImage(place("PaytableIcon " + std::to_string(i), Vec2Of(ic.At(1))), ArtName(ic.At(0)), {s, s}, kPaytableOrder + 1);
+  }
+  const JsonField wild = pt["wild"];
+  const eng::Vec2 wildAt = Vec2Of(wild["position"]);
+  const float cell = wild["cell"].Float(0, 10);
+  const JsonField pieces = wild["sprites"];
+  for (size_t i = 0; i < pieces.Size(); ++i) {
+    const float y = wildAt.y + (static_cast<float>(pieces.Size()) * 0.5f - 0.5f - static_cast<float>(i)) * cell;
+    AddImage(place("PaytableWild " + std::to_string(i), {wildAt.x, y}), ArtName(pieces.At(i)), {cell, cell},
+             kPaytableOrder + 1);
+  }
+  const JsonField rows = pt["rows"];
+  const float iconSize = pt["iconSize"].Float(0, 10);
+  for (size_t i = 0; i < rows.Size(); ++i) {
+    const JsonField r = rows.At(i);
+    AddLabel(place(r["name"].String(), Vec2Of(r["at"])), fontSize + 2, kPaytableOrder + 1).fontStyle =
+        eng::FontStyle::Bold;
+    const int icon = r["icon"].Int(-1, 1000);
+    if (icon >= 0 && static_cast<size_t>(icon) < m.iconInfo.size()) {
+      eng::Sprite s = m.iconInfo[static_cast<size_t>(icon)].sprite;
+      s.size = {iconSize, iconSize};
+      eng::GameObject& go = place(r["name"].String() + "Icon", Vec2Of(r["iconAt"]));
+      auto& image = go.AddComponent<eng::SpriteRenderer>();
+      image.sprite = s;
+      image.sortingOrder = kPaytableOrder + 1;
+    }
+  }
+  return page;
+}
+
+// The profile's displays, sized and placed for this screen. The profile
+// object is created where the machine stands, so its displays are placed
+// relative to it.
+eng::Template ProfileTemplate(const JsonField& bar, eng::Vec3 machineAt) {
+  UserDataTemplateConfig config;
+  config.coinInfoPosition = Vec3Of(bar["coinInfo"]) - machineAt;
+  config.levelInfoPosition = Vec3Of(bar["levelInfo"]) - machineAt;
+  config.expInfoPosition = Vec3Of(bar["expInfo"]) - machineAt;
+  const float characterSize = bar["characterSize"].Float(0.001f, 10);
+  const std::string fill = ArtName(bar["expBarSprite"]);
+  const std::string empty = ArtName(bar["expBarBack"]);
+  eng::Template base = UserDataTemplate(config);
+  return eng::Template{base.name, [build = base.build, characterSize, fill, empty](eng::GameObject& go) {
+    build(go);
+    eng::Transform& t = go.transform();
+    for (const char* name : {"CoinInfo", "LevelInfo", "ExpInfo"})
+      if (eng::Transform* info = t.Find(name))
+        if (auto* label = info->gameObject().GetComponent<eng::TextLabel>()) {
+          label->characterSize = characterSize;
+          label->sortingOrder = kBarTextOrder;
+          label->fontStyle = eng::FontStyle::Bold;
+        }
+    if (eng::Transform* bar = t.Find("ExpInfo/ExpBar"))
+      if (auto* image = bar->gameObject().GetComponent<eng::SpriteRenderer>()) {
+        image->sprite.name = fill;
+        image->sortingOrder = kBarTextOrder + 1;
+        // The empty bar behind the fill, the fill's full length.
+        eng::GameObject& back = go.engine().CreateGameObject("ExpBarBack", bar->parent());
+        back.transform().SetLocalPosition(bar->localPosition() + eng::Vec3{0, 0, 0.01f});
+        auto& b = back.AddComponent<eng::SpriteRenderer>();
+        b.sprite = eng::Sprite(empty, {image->sprite.size.x * 42, image->sprite.size.y}, {0, 0.5f});
+        b.sortingOrder = kBarTextOrder;
+      }
+  }};
 }
 
 void BuildScene(eng::Engine& e, const Content& content) {
   const MachineContent& c = content.machine;
   const JsonField layout = JsonField(content.layoutDoc, content.layoutFile, "")["scene"];
 
-  if (!e.FindTemplate(kUserDataTemplateName)) e.RegisterTemplate(UserDataTemplate());
-
   // Layout values are read first so a bad one stops before anything exists.
   const JsonField camF = layout["camera"];
   const JsonField bgF = layout["background"];
-  const JsonField frameF = layout["reelFrame"];
   const JsonField banners = layout["banners"];
   const JsonField indicators = layout["indicators"];
-  const JsonField panels = layout["panels"];
   const JsonField particles = layout["particles"];
   const JsonField music = layout["music"];
-  const eng::Vec3 panelAt = Vec3Of(layout["panelPosition"]);
+  const JsonField barF = layout["profileBar"];
+  gCharacterSize = layout["text"]["characterSize"].Float(0.001f, 10);
+  const eng::Vec3 camAt = Vec3Of(camF["position"]);
+
+  if (!e.FindTemplate(kUserDataTemplateName)) e.RegisterTemplate(ProfileTemplate(barF, camAt));
 
   eng::GameObject& bg = Make(e, bgF["name"].String(), nullptr, Vec3Of(bgF["position"]));
-  AddImage(bg, ArtName(bgF["sprite"]), Vec2Of(bgF["size"], 0), -10);
+  eng::SpriteRenderer& bgImage = AddImage(bg, ArtName(bgF["sprite"]), Vec2Of(bgF["size"], 0), kBackgroundOrder);
 
-  eng::GameObject& cam = Make(e, camF["name"].String(), nullptr, Vec3Of(camF["position"]));
+  eng::GameObject& cam = Make(e, camF["name"].String(), nullptr, camAt);
   cam.tag = "MainCamera";
   auto& camera = cam.AddComponent<eng::Camera>();
   camera.orthographic = true;
@@ -389,75 +677,84 @@ void BuildScene(eng::Engine& e, const Content& content) {
   m.prefabUserData = e.FindTemplate(kUserDataTemplateName);
   m.freeSpinBackgroundImage = eng::Sprite(ArtName(bgF["freeSpinSprite"]), Vec2Of(bgF["size"], 0));
 
-  eng::GameObject& frame = Make(e, "ReelFrame", nullptr, Vec3Of(frameF["position"]));
-  auto& frameImage = AddImage(frame, ArtName(frameF["sprite"]), Vec2Of(frameF["size"], 0), -1);
-
+  eng::SpriteRenderer& frameImage = BuildReelWindow(e, layout, bgImage);
   BuildPaylines(e, m, c, layout);
 
+  eng::GameObject& bar = Make(e, "ProfileBar", nullptr, Vec3Of(barF["position"]));
+  AddImage(bar, ArtName(barF["sprite"]), Vec2Of(barF["size"], 0), kBarOrder);
+  const JsonField barIcons = barF["icons"];
+  for (size_t i = 0; i < barIcons.Size(); ++i) {
+    const JsonField ic = barIcons.At(i);
+    const eng::Vec2 p = Vec2Of(ic.At(1));
+    const float s = ic.At(2).Float(0, 10);
+    AddImage(Make(e, "ProfileIcon " + std::to_string(i), nullptr, {p.x, p.y, 0.9f}), ArtName(ic.At(0)), {s, s}, kBarTextOrder);
+  }
+
+  eng::GameObject& paytablePage = BuildPaytablePage(e, m, layout);
   eng::GameObject& menu = Make(e, "ButtonsMenu");
   m.ButtonsMenu = menu;
-  BuildButtons(e, m, layout, menu);
+  BuildButtons(e, m, layout, menu, paytablePage);
   m.winBetButtonUpLight = eng::Sprite(ArtName(layout["winBetButtonUpLight"]));
   m.collectBonusButtonUpLight = eng::Sprite(ArtName(layout["collectBonusButtonUpLight"]));
   BuildDisplays(e, m, layout);
 
   eng::GameObject& info = Make(e, "InfoWord", nullptr, Vec3Of(layout["infoWord"]["position"]));
-  AddLabel(info, 14);
+  AddLabel(info, layout["infoWord"]["fontSize"].Int(1, 200)).fontStyle = eng::FontStyle::Bold;
   m.infoWord = info;
 
   {
-    eng::GameObject& big = Hidden(Banner(e, banners["bigWin"], "BigWin", {4, 2}));
+    const eng::Vec2 size = Vec2Of(banners["size"], 0);
+    const int fontSize = banners["fontSize"].Int(1, 200);
+    // The number sits on the banner's plaque, a little below its middle.
+    const eng::Vec3 plaque{0, -0.187f * size.y, -0.1f};
+    auto numberOn = [&](eng::GameObject& banner, const char* name) -> eng::TextLabel& {
+      eng::TextLabel& l = AddLabel(Make(e, name, &banner.transform(), banner.transform().position() + plaque), fontSize,
+                                   kBannerOrder + 1);
+      l.fontStyle = eng::FontStyle::Bold;
+      l.color = {1, 0.86f, 0.3f, 1};
+      return l;
+    };
+    eng::GameObject& big = Hidden(Banner(e, banners["bigWin"], "BigWin", size));
     m.bigWin = big;
-    m.bigWinText = &AddLabel(Make(e, "BigWinText", &big.transform(), big.transform().position() + eng::Vec3{0, -0.5f, -0.1f}), 24);
-    m.fiveOfKind = Hidden(Banner(e, banners["fiveOfKind"], "FiveOfKind", {4, 2}));
-    eng::GameObject& free = Hidden(Banner(e, banners["bigFreeSpins"], "BigFreeSpins", {4, 2}));
+    m.bigWinText = &numberOn(big, "BigWinText");
+    m.fiveOfKind = Hidden(Banner(e, banners["fiveOfKind"], "FiveOfKind", size));
+    eng::GameObject& free = Hidden(Banner(e, banners["bigFreeSpins"], "BigFreeSpins", size));
     m.bigFreeSpins = free;
-    m.numOfSpins = &AddLabel(Make(e, "NumOfSpins", &free.transform(), free.transform().position() + eng::Vec3{0, -0.5f, -0.1f}), 28);
-    eng::GameObject& level = Hidden(Banner(e, banners["nextLevel"], "NextLevel", {4, 2}));
+    m.numOfSpins = &numberOn(free, "NumOfSpins");
+    eng::GameObject& level = Hidden(Banner(e, banners["nextLevel"], "NextLevel", size));
     AddSound(e, level, eng::AudioClip{ArtName(layout["levelUpSound"]["clip"]), layout["levelUpSound"]["length"].Float(0, 60)});
-    AddLabel(Make(e, "Level Text", &level.transform(), level.transform().position() + eng::Vec3{0, -0.3f, -0.1f}), 24);
+    numberOn(level, "Level Text");
     m.nextLevel = level;
   }
   {
-    m.doubleWinIdicator = Hidden(Banner(e, indicators["doubleWin"], "DoubleWinIndicator", {0.9f, 0.45f}));
-    m.tripleWinIdicator = Hidden(Banner(e, indicators["tripleWin"], "TripleWinIndicator", {0.9f, 0.45f}));
-    eng::GameObject& counter = Banner(e, indicators["scatterCounter"], "ScatterCounter", {1.4f, 0.45f});
+    const eng::Vec2 size = Vec2Of(indicators["size"], 0);
+    const int fontSize = indicators["fontSize"].Int(1, 200);
+    m.doubleWinIdicator = Hidden(Banner(e, indicators["doubleWin"], "DoubleWinIndicator", size, kButtonOrder));
+    m.tripleWinIdicator = Hidden(Banner(e, indicators["tripleWin"], "TripleWinIndicator", size, kButtonOrder));
+    eng::GameObject& counter = Banner(e, indicators["scatterCounter"], "ScatterCounter", size * 0.7f, kButtonOrder);
     m.scatterObject = counter;
-    m.scatterCountObject = &AddLabel(Make(e, "ScatterCount", &counter.transform(), counter.transform().position() + eng::Vec3{0.3f, 0, -0.1f}), 16);
-    eng::GameObject& bonusTimer = Make(e, "BonusTimer", nullptr, Vec3Of(indicators["bonusTimer"]["position"]));
-    AddLabel(bonusTimer, 12);
-    m.bonusTimerObject = Hidden(bonusTimer);
-    eng::GameObject& scatterTimer = Make(e, "ScatterTimer", nullptr, Vec3Of(indicators["scatterTimer"]["position"]));
-    AddLabel(scatterTimer, 12);
-    m.scatterTimerObject = Hidden(scatterTimer);
-  }
-  {
-    auto panel = [&](const char* key) -> eng::GameObject& {
-      eng::GameObject& go = Make(e, key, nullptr, panelAt);
-      AddImage(go, ArtName(panels[key]), {4.6f, 5.2f}, 40);
-      return Hidden(go);
-    };
-    m.QuitPanel = panel("QuitPanel");
-    m.NoInternetPanel = panel("NoInternetPanel");
-    m.RateUsPanel = panel("RateUsPanel");
-    m.isOutofMoney = panel("OutOfMoneyPanel");
-    m.DoubleWinPanel = panel("DoubleWinPanel");
-    m.boostPanel = panel("BoostPanel");
-    m.MenuPanel = panel("MenuPanel");
-    m.InfoPanel = panel("InfoPanel");
-    m.TriplePayoutPanel = panel("TriplePayoutPanel");
-    m.BonusSpinPanel = panel("BonusSpinPanel");
+    m.scatterCountObject = &AddLabel(
+        Make(e, "ScatterCount", &counter.transform(), counter.transform().position() + eng::Vec3{size.x * 0.75f, 0, -0.1f}),
+        fontSize + 6);
+    for (auto [key, name, field] : {std::tuple{"bonusTimer", "BonusTimer", &OrventSlots::bonusTimerObject},
+                                    std::tuple{"scatterTimer", "ScatterTimer", &OrventSlots::scatterTimerObject}}) {
+      eng::GameObject& t = Make(e, name, nullptr, Vec3Of(indicators[key]["position"]));
+      AddLabel(t, fontSize);
+      m.*field = Hidden(t);
+    }
   }
   {
     eng::GameObject& shower = Make(e, "CoinShower", nullptr, {0.155f, 4, -2});
     m.coinShower = &AddParticles(shower, ArtName(particles["coinShower"]), true, true);
+    m.coinShower->sortingOrder = kEffectOrder;
     eng::GameObject& burst = Make(e, "SendDiamonds", nullptr, {0.155f, -2.4f, -2});
     m.sendDiamonds = &AddParticles(burst, ArtName(particles["sendDiamonds"]), false, false);
     m.sendDiamonds->duration = 0.5f;
+    m.sendDiamonds->sortingOrder = kEffectOrder;
     m.sendDiamonds->emission().rateOverTime = 0;
     m.sendDiamonds->emission().bursts = {{0, 20}};
     eng::GameObject& fire = Make(e, "FreeSpinFire", nullptr, {0.155f, -1.5f, -2});
-    AddParticles(fire, ArtName(particles["freeSpinFire"]), true, true);
+    AddParticles(fire, ArtName(particles["freeSpinFire"]), true, true).sortingOrder = kEffectOrder;
     m.freeSpinfire = Hidden(fire);
   }
   {
@@ -466,12 +763,11 @@ void BuildScene(eng::Engine& e, const Content& content) {
     m.backgroundSpinAudio = &AddSound(e, Make(e, "SpinMusic"), ClipOf(music["spin"]), true);
     m.freeSpinAudioClip = ClipOf(music["freeSpins"]);
   }
-  BuildScreenUi(e, m, layout);
+  BuildHud(e, m, layout, menu);
+  BuildPanels(e, m, layout);
   BuildChestGame(e, m, layout, frameImage);
 
-  eng::GameObject& paytableBack = Make(e, "PaytableBack", nullptr, {0.155f, 0, -5});
-  AddImage(paytableBack, "paytable_bg", {5.6f, 9}, 50);
-  cam.GetComponent<Paytable>()->paytableBack = Hidden(paytableBack);
+  cam.GetComponent<Paytable>()->paytableBack = Hidden(paytablePage);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The paytable screen on "SlotCamera", next to the slot machine. A
-// placeholder until the paytable screen itself is built: the machine finds
-// it at start-up and the PayTable buttons will open it.
+// The paytable screen on "SlotCamera", next to the slot machine: the wild,
+// scatter and bonus explanations and what a run of five, four and three of
+// five symbols pays at the bet in force, recomputed each time it opens.
 #include <string>
 
 #include "platform/engine/behaviour.hpp"
@@ -15,16 +15,27 @@ class Paytable final : public eng::Behaviour {
   std::string wildText = "WILD \n WILD SUBSTITUTES FOR \n ANY SYMBOL EXCEPT BONUS";
   std::string scatterText = "3 OR MORE SCATTER SYMBOLS \n ACTIVATE FREE SPINS";
   std::string bonusText = "3 OR MORE BONUS SYMBOLS \n ACTIVATE BONUS GAME";
+  // Turns the total bet back into a bet per line: the table is written for all lines.
   int paylines = 40;
   float totalBet = 0;
+  eng::Ref<OrventSlots> orventSlots;
   eng::Ref<eng::GameObject> paytableBack;
+  // The amount labels (objects with a text label), found by name at start.
+  eng::Ref<eng::GameObject> wildScore;
+  eng::Ref<eng::GameObject> qScore;
+  eng::Ref<eng::GameObject> aScore;
+  eng::Ref<eng::GameObject> ic4Score;
+  eng::Ref<eng::GameObject> ic1Score;
 
-  // Refreshes the amounts and shows the screen (comes with the paytable screen).
-  void Show() {}
-  // Hides the screen (comes with the paytable screen).
-  void Hide() {}
-  // Writes the five amount labels (comes with the paytable screen).
-  void SetScore() {}
+  void Awake() override;
+  void Start() override;
+
+  // Refreshes the amounts and shows the screen.
+  void Show();
+  // Hides the screen.
+  void Hide();
+  // Writes the five amount labels from the slot's total bet.
+  void SetScore();
 };
 
 }  // namespace slots
