@@ -29,6 +29,10 @@ FaceSampler::FaceSampler(std::span<const SymbolRule> table, int wildIconID,
       while (j + 1 < cumEnd_.size() && cumEnd_[j] <= start) ++j;
       guide_[static_cast<size_t>(i)] = static_cast<uint32_t>(j);
     }
+    if (total_ <= 0xFFFFFFFFull) {
+      const uint32_t n = static_cast<uint32_t>(total_);
+      threshold32_ = (0u - n) % n;
+    }
     // Buckets lying wholly inside one outcome answer without a search.
     guideSymbol_.assign(static_cast<size_t>(slots), -1);
     for (uint64_t i = 0; i < slots; ++i) {
@@ -39,6 +43,10 @@ FaceSampler::FaceSampler(std::span<const SymbolRule> table, int wildIconID,
   }
 
   states_ = std::max(wild_.count, 1);
+  // The common machine: small weights, a multi-piece wild, strips longer than
+  // two faces. Short strips and single wilds take the general path.
+  fast_ = total_ > 0 && total_ <= 0xFFFFFFFFull && wild_.count > 1;
+  for (int r = 0; r < kNumReels; ++r) fast_ = fast_ && StripLength(g, r) - kNumSlots >= kNumSlots;
   const double pw = (total_ > 0 && wild_.count > 0)
                         ? static_cast<double>(weight[static_cast<size_t>(wild_.first)]) /
                               static_cast<double>(total_)
@@ -84,41 +92,24 @@ double FaceSampler::DrawProbability(int k) const {
 
 namespace {
 
-// 32-bit halves of the generator's 64-bit outputs, so one output serves two
-// draws. Lives on the stack of one Sample call.
-struct Bits {
-  eng::Random& rng;
-  uint64_t spare = 0;
-  bool hasSpare = false;
-  uint32_t Next32() {
-    if (hasSpare) {
-      hasSpare = false;
-      return static_cast<uint32_t>(spare >> 32);
-    }
-    spare = rng.NextU64();
-    hasSpare = true;
-    return static_cast<uint32_t>(spare);
-  }
-  // Uniform in [0, n), 0 < n < 2^32, without bias (Lemire's method).
-  uint32_t Below(uint32_t n) {
-    uint64_t m = static_cast<uint64_t>(Next32()) * n;
-    uint32_t low = static_cast<uint32_t>(m);
-    if (low < n) {
-      const uint32_t threshold = (0u - n) % n;
-      while (low < threshold) {
-        m = static_cast<uint64_t>(Next32()) * n;
-        low = static_cast<uint32_t>(m);
-      }
-    }
-    return static_cast<uint32_t>(m >> 32);
-  }
-};
+// Uniform in [0, n) from a 32-bit word, 0 < n < 2^32, without bias (Lemire's
+// method; `threshold` is 2^32 mod n). A rejected word is replaced by fresh
+// bits from the generator.
+inline uint32_t Below32(uint32_t word, uint32_t n, uint32_t threshold, eng::Random& rng) {
+  uint64_t m = static_cast<uint64_t>(word) * n;
+  while (static_cast<uint32_t>(m) < threshold) m = static_cast<uint64_t>(static_cast<uint32_t>(rng.NextU64())) * n;
+  return static_cast<uint32_t>(m >> 32);
+}
 
 }  // namespace
 
 template <typename Source>
 inline int FaceSampler::DrawWith(Source& source) const {
-  const uint64_t u = source.Below(static_cast<decltype(source.Below(0))>(total_));
+  const uint64_t u = source.Below(total_);
+  return OutcomeOf(u);
+}
+
+inline int FaceSampler::OutcomeOf(uint64_t u) const {
   const int32_t direct = guideSymbol_[static_cast<size_t>(u >> guideShift_)];
   if (direct >= 0) return direct;
   size_t j = guide_[static_cast<size_t>(u >> guideShift_)];
@@ -128,10 +119,54 @@ inline int FaceSampler::DrawWith(Source& source) const {
 
 void FaceSampler::Sample(eng::Random& random, std::span<const int> prevFaceIcons,
                          Face& out) const {
-  // A local copy lets the generator's state live in registers for the loop.
+  // Locals throughout: the generator's state and the tables' fields stay in
+  // registers, and writing the face cannot make the compiler reload them.
   eng::Random rng = random;
-  Bits bits{rng};
-  const bool small = total_ <= 0xFFFFFFFFull;
+  Face face;
+  if (fast_) {
+    const uint32_t total = static_cast<uint32_t>(total_);
+    const uint32_t threshold = threshold32_;
+    const int32_t* const guideSymbol = guideSymbol_.data();
+    const int shift = guideShift_;
+    const int wildFirst = wild_.first, lastPiece = wild_.first + wild_.count;
+    const int morePieces = wild_.count - 1;
+    const size_t m = static_cast<size_t>(states_);
+    int pending = 0;
+    for (int r = 0; r < kNumReels; ++r) {
+      const double* cdf = &stateCdf_[static_cast<size_t>(r)][static_cast<size_t>(pending) * m];
+      const double u = static_cast<double>(rng.NextU64() >> 11) * 0x1.0p-53;
+      int s = 0;
+      while (u >= cdf[s]) ++s;
+      pending = s;
+      // The reel's (at most) four draws: two 64-bit outputs give four 32-bit words.
+      const uint64_t w01 = rng.NextU64(), w23 = rng.NextU64();
+      const uint32_t words[kNumSlots] = {static_cast<uint32_t>(w01), static_cast<uint32_t>(w01 >> 32),
+                                         static_cast<uint32_t>(w23), static_cast<uint32_t>(w23 >> 32)};
+#pragma GCC unroll 4
+      for (int i = 0; i < kNumSlots; ++i) {
+        int k;
+        if (pending > 0) {
+          k = lastPiece - pending;
+          --pending;
+        } else {
+          const uint32_t v = Below32(words[i], total, threshold, rng);
+          k = guideSymbol[v >> shift];
+          if (k < 0) k = OutcomeOf(v);
+          pending = k == wildFirst ? morePieces : 0;
+        }
+        face[static_cast<size_t>(FaceIndex(r, kNumSlots - 1 - i))] = k;
+      }
+    }
+  } else {
+    SampleAny(rng, prevFaceIcons, face);
+  }
+  out = face;
+  random = rng;
+}
+
+// Every other table and geometry: huge weight totals, no wild, strips short
+// enough to show part of the previous face.
+void FaceSampler::SampleAny(eng::Random& rng, std::span<const int> prevFaceIcons, Face& face) const {
   const size_t m = static_cast<size_t>(states_);
   int pending = 0;
   for (int r = 0; r < kNumReels; ++r) {
@@ -149,14 +184,13 @@ void FaceSampler::Sample(eng::Random& random, std::span<const int> prevFaceIcons
         k = wild_.first + wild_.count - pending;
         --pending;
       } else if (total_ > 0) {
-        k = small ? DrawWith(bits) : DrawWith(rng);
+        k = DrawWith(rng);
         if (wild_.count > 0 && k == wild_.first) pending = wild_.count - 1;
       }
       if (p < kNumSlots) k = StripPositionSymbol(r, p, true, prevFaceIcons, k);
-      out[static_cast<size_t>(FaceIndex(r, len - 1 - p))] = k;
+      face[static_cast<size_t>(FaceIndex(r, len - 1 - p))] = k;
     }
   }
-  random = rng;
 }
 
 }  // namespace slots::rules

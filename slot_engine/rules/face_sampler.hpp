@@ -35,10 +35,15 @@ class FaceSampler {
  private:
   template <typename Source>
   int DrawWith(Source& source) const;
+  int OutcomeOf(uint64_t u) const;  // outcome of a uniform u in [0, total_)
+  void SampleAny(eng::Random& rng, std::span<const int> prevFaceIcons, Face& face) const;
+
+  bool fast_ = false;
 
   WildRange wild_;
   int tableSize_ = 0;
   uint64_t total_ = 0;
+  uint32_t threshold32_ = 0;       // 2^32 mod total_ when total_ fits 32 bits
   std::vector<uint64_t> cumEnd_;   // cumulative weight end per outcome
   std::vector<int> outcome_;       // symbol of each outcome
   std::vector<uint32_t> guide_;    // first outcome for each (u >> guideShift_)

@@ -33,13 +33,14 @@ struct PreparedLine {
   uint32_t mask = 0;  // bit per face cell the line crosses
 };
 
-// Every configured line prepared for evaluation, grouped by the rows of its
-// first two counted cells. Build once per set of shapes and order.
+// Every configured line prepared for evaluation. Lines are also grouped by
+// the rows of their first two counted cells: per block of 64 lines and per
+// group (first row * 4 + second row), a bit per line of the block.
+// Build once per set of shapes and order.
 struct PreparedLines {
   PayoutOrder order = PayoutOrder::fromLeft;
   std::vector<PreparedLine> lines;
-  std::vector<uint16_t> groupLines;
-  std::array<uint16_t, kNumSlots * kNumSlots + 1> groupStart{};
+  std::vector<uint64_t> groupMasks;  // [block * 16 + group]
 };
 PreparedLines PrepareLines(std::span<const LineRows> lines, PayoutOrder order);
 
