@@ -39,8 +39,12 @@ TEST_F(Panels, PanelButtonsRunTheirOperations) {
     SCOPED_TRACE(c.button);
     if (c.open) (m->*c.open)->SetActive(true);
     TapUi(c.button);
-    if (c.shown) EXPECT_TRUE(Shown(m->*c.shown));
-    if (c.hidden) EXPECT_FALSE(Shown(m->*c.hidden));
+    if (c.shown) {
+      EXPECT_TRUE(Shown(m->*c.shown));
+    }
+    if (c.hidden) {
+      EXPECT_FALSE(Shown(m->*c.hidden));
+    }
     for (PanelField p : {&OrventSlots::MenuPanel, &OrventSlots::InfoPanel, &OrventSlots::TriplePayoutPanel})
       (m->*p)->SetActive(false);
   }
