@@ -744,9 +744,17 @@ void BuildScene(eng::Engine& e, const Content& content) {
     }
   }
   {
-    eng::GameObject& shower = Make(e, "CoinShower", nullptr, {0.155f, 4, -2});
+    // Coins rain from the top of the screen over the reels while a win counts up.
+    eng::GameObject& shower = Make(e, "CoinShower", nullptr, {0.155f, 5.3f, -2});
     m.coinShower = &AddParticles(shower, ArtName(particles["coinShower"]), true, true);
     m.coinShower->sortingOrder = kEffectOrder;
+    m.coinShower->startAngle = 270;
+    m.coinShower->spreadAngle = 70;
+    m.coinShower->startSpeed = 3;
+    m.coinShower->gravityModifier = 0.25f;
+    m.coinShower->startLifetime = 2.5f;
+    m.coinShower->startSize = 0.3f;
+    m.coinShower->emission().rateOverTime = 30;
     eng::GameObject& burst = Make(e, "SendDiamonds", nullptr, {0.155f, -2.4f, -2});
     m.sendDiamonds = &AddParticles(burst, ArtName(particles["sendDiamonds"]), false, false);
     m.sendDiamonds->duration = 0.5f;
