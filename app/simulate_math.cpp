@@ -88,12 +88,13 @@ class Runner {
     if (m_.exactStrips) {
       BuildStrips(m_.table, m_.wildIconID, m_.geometry, true, prevFace_, random_, strips_);
       face = ReadFace(strips_);
+      SummarizeFace(face, m_.table, summary_);
     } else {
-      m_.sampler->Sample(random_, prevFace_, face);
+      m_.sampler->Sample(random_, prevFace_, face, summary_);
     }
     prevFace_ = face;
     eval_.tempScatter = 0;
-    EvaluatePrepared(face, m_.table, m_.prepared, m_.lineCount, m_.lineBet, false, false, eval_);
+    EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, false, false, eval_);
     const float win = eval_.TotalWin();
 
     const double coinsBefore = coins_;
@@ -136,6 +137,7 @@ class Runner {
   SpinLogWriter* log_;
   Strips strips_;
   Face prevFace_{};
+  FaceSummary summary_;
   EvalResult eval_;
   SpinLogRecord rec_;
   uint64_t n_ = 0;

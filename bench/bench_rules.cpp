@@ -92,14 +92,15 @@ void BM_MathModeSpin(benchmark::State& state) {
   const FaceSampler sampler(m.table, m.wild, m.geometry);
   eng::Random rng(7);
   Face prev{}, face{};
+  FaceSummary summary;
   const PreparedLines prepared = PrepareLines(m.lines, PayoutOrder::fromLeft);
   EvalResult out;
   SimReport report;
   for (auto _ : state) {
-    sampler.Sample(rng, prev, face);
+    sampler.Sample(rng, prev, face, summary);
     prev = face;
     out.tempScatter = 0;
-    EvaluatePrepared(face, m.table, prepared, 40, 1.0f, false, false, out);
+    EvaluatePrepared(summary, m.table, prepared, 40, 1.0f, false, false, out);
     report.Add({false, 40, out.totalWin, 1, out.tempScatter, out.tempBonusState, out.ifFiveOfKind});
   }
   report.Finish();

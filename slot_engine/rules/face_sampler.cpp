@@ -6,7 +6,20 @@ namespace slots::rules {
 
 FaceSampler::FaceSampler(std::span<const SymbolRule> table, int wildIconID,
                          const StripGeometry& g)
-    : wild_(FindWildRange(table, wildIconID)), tableSize_(static_cast<int>(table.size())) {
+    : table_(table.begin(), table.end()),
+      wild_(FindWildRange(table, wildIconID)),
+      tableSize_(static_cast<int>(table.size())) {
+  if (table.size() <= static_cast<size_t>(FaceSummary::kDirectLabels)) {
+    for (const SymbolRule& s : table) {
+      const auto t = static_cast<uint32_t>(s.iconType);
+      if (t > 3) {
+        typeBit_.clear();
+        break;
+      }
+      constexpr uint64_t kTypeBit[4] = {0, uint64_t{1} << kFaceCells, uint64_t{1} << (2 * kFaceCells), 1};
+      typeBit_.push_back(kTypeBit[t]);
+    }
+  }
   // Outcome weights of one draw.
   std::vector<uint64_t> weight(table.size(), 0);
   for (int k = 0; k + 1 < tableSize_; ++k) {
@@ -119,49 +132,85 @@ inline int FaceSampler::OutcomeOf(uint64_t u) const {
 
 void FaceSampler::Sample(eng::Random& random, std::span<const int> prevFaceIcons,
                          Face& out) const {
+  if (fast_) {
+    SampleFast<false>(random, out, nullptr);
+  } else {
+    eng::Random rng = random;
+    Face face;
+    SampleAny(rng, prevFaceIcons, face);
+    out = face;
+    random = rng;
+  }
+}
+
+void FaceSampler::Sample(eng::Random& random, std::span<const int> prevFaceIcons, Face& out,
+                         FaceSummary& summary) const {
+  if (fast_ && !typeBit_.empty()) {
+    SampleFast<true>(random, out, &summary);
+  } else {
+    Sample(random, prevFaceIcons, out);
+    SummarizeFace(out, table_, summary);
+  }
+}
+
+template <bool kSummarize>
+void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summary) const {
   // Locals throughout: the generator's state and the tables' fields stay in
   // registers, and writing the face cannot make the compiler reload them.
   eng::Random rng = random;
   Face face;
-  if (fast_) {
-    const uint32_t total = static_cast<uint32_t>(total_);
-    const uint32_t threshold = threshold32_;
-    const int32_t* const guideSymbol = guideSymbol_.data();
-    const int shift = guideShift_;
-    const int wildFirst = wild_.first, lastPiece = wild_.first + wild_.count;
-    const int morePieces = wild_.count - 1;
-    const size_t m = static_cast<size_t>(states_);
-    int pending = 0;
-    for (int r = 0; r < kNumReels; ++r) {
-      const double* cdf = &stateCdf_[static_cast<size_t>(r)][static_cast<size_t>(pending) * m];
-      const double u = static_cast<double>(rng.NextU64() >> 11) * 0x1.0p-53;
-      int s = 0;
-      while (u >= cdf[s]) ++s;
-      pending = s;
-      // The reel's (at most) four draws: two 64-bit outputs give four 32-bit words.
-      const uint64_t w01 = rng.NextU64(), w23 = rng.NextU64();
-      const uint32_t words[kNumSlots] = {static_cast<uint32_t>(w01), static_cast<uint32_t>(w01 >> 32),
-                                         static_cast<uint32_t>(w23), static_cast<uint32_t>(w23 >> 32)};
+  std::array<uint8_t, kFaceCells> label;
+  uint64_t types = 0;  // typeBit_ of each cell's symbol, shifted to the cell
+  const uint64_t* const typeBit = typeBit_.data();
+  const uint32_t total = static_cast<uint32_t>(total_);
+  const uint32_t threshold = threshold32_;
+  const int32_t* const guideSymbol = guideSymbol_.data();
+  const int shift = guideShift_;
+  const int wildFirst = wild_.first, lastPiece = wild_.first + wild_.count;
+  const int morePieces = wild_.count - 1;
+  const size_t m = static_cast<size_t>(states_);
+  int pending = 0;
+  for (int r = 0; r < kNumReels; ++r) {
+    const double* cdf = &stateCdf_[static_cast<size_t>(r)][static_cast<size_t>(pending) * m];
+    const double u = static_cast<double>(rng.NextU64() >> 11) * 0x1.0p-53;
+    int s = 0;
+    while (u >= cdf[s]) ++s;
+    pending = s;
+    // The reel's (at most) four draws: two 64-bit outputs give four 32-bit words.
+    const uint64_t w01 = rng.NextU64(), w23 = rng.NextU64();
+    const uint32_t words[kNumSlots] = {static_cast<uint32_t>(w01), static_cast<uint32_t>(w01 >> 32),
+                                       static_cast<uint32_t>(w23), static_cast<uint32_t>(w23 >> 32)};
 #pragma GCC unroll 4
-      for (int i = 0; i < kNumSlots; ++i) {
-        int k;
-        if (pending > 0) {
-          k = lastPiece - pending;
-          --pending;
-        } else {
-          const uint32_t v = Below32(words[i], total, threshold, rng);
-          k = guideSymbol[v >> shift];
-          if (k < 0) k = OutcomeOf(v);
-          pending = k == wildFirst ? morePieces : 0;
-        }
-        face[static_cast<size_t>(FaceIndex(r, kNumSlots - 1 - i))] = k;
+    for (int i = 0; i < kNumSlots; ++i) {
+      int k;
+      if (pending > 0) {
+        k = lastPiece - pending;
+        --pending;
+      } else {
+        const uint32_t v = Below32(words[i], total, threshold, rng);
+        k = guideSymbol[v >> shift];
+        if (k < 0) k = OutcomeOf(v);
+        pending = k == wildFirst ? morePieces : 0;
+      }
+      const int cell = FaceIndex(r, kNumSlots - 1 - i);
+      face[static_cast<size_t>(cell)] = k;
+      if constexpr (kSummarize) {
+        label[static_cast<size_t>(cell)] = static_cast<uint8_t>(k);
+        types |= typeBit[k] << cell;
       }
     }
-  } else {
-    SampleAny(rng, prevFaceIcons, face);
   }
   out = face;
   random = rng;
+  if constexpr (kSummarize) {
+    constexpr uint32_t kCells = (1u << kFaceCells) - 1;
+    std::copy(label.begin(), label.end(), summary->label.begin());
+    std::fill(summary->label.begin() + kFaceCells, summary->label.end(), FaceSummary::kPadding);
+    summary->wildMask = static_cast<uint32_t>(types) & kCells;
+    summary->bonusMask = static_cast<uint32_t>(types >> kFaceCells) & kCells;
+    summary->scatterMask = static_cast<uint32_t>(types >> (2 * kFaceCells)) & kCells;
+    summary->normalMask = ~(summary->wildMask | summary->bonusMask | summary->scatterMask) & kCells;
+  }
 }
 
 // Every other table and geometry: huge weight totals, no wild, strips short

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/random.hpp"
+#include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
 #include "slot_engine/rules/slot_types.hpp"
 #include "slot_engine/rules/symbol_draw.hpp"
@@ -28,6 +29,9 @@ class FaceSampler {
 
   // The face of the next build after the first one (previous face at 0-3).
   void Sample(eng::Random& random, std::span<const int> prevFaceIcons, Face& out) const;
+  // The same face and draws, also summarized for the evaluation as each
+  // symbol is picked (what SummarizeFace on the sampler's table gives).
+  void Sample(eng::Random& random, std::span<const int> prevFaceIcons, Face& out, FaceSummary& summary) const;
 
   // Probability that one draw yields symbol k (the wild's pieces count as its first entry).
   double DrawProbability(int k) const;
@@ -37,8 +41,15 @@ class FaceSampler {
   int DrawWith(Source& source) const;
   int OutcomeOf(uint64_t u) const;  // outcome of a uniform u in [0, total_)
   void SampleAny(eng::Random& rng, std::span<const int> prevFaceIcons, Face& face) const;
+  template <bool kSummarize>
+  void SampleFast(eng::Random& random, Face& out, FaceSummary* summary) const;
 
   bool fast_ = false;
+  std::vector<SymbolRule> table_;
+  // Per symbol, its cell-type bit for a summary word (wild bit 0, bonus bit
+  // 20, scatter bit 40, plain none); empty when the table's symbols cannot
+  // all be their own labels or a type is out of range.
+  std::vector<uint64_t> typeBit_;
 
   WildRange wild_;
   int tableSize_ = 0;

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace slots::rules {
 
 std::array<int, kNumReels> LineNumbers(const LineRows& rows) {
@@ -22,10 +26,10 @@ float ApplyPayoutBoosts(float value, bool doubleWinPayout, bool tripleWinPayout)
 
 namespace {
 
-constexpr size_t kGroups = kNumSlots * kNumSlots;
-constexpr size_t kBlock = 64;  // lines per group-mask block
-
-size_t GroupOf(const PreparedLine& p) { return static_cast<size_t>(p.row[0] * kNumSlots + p.row[1]); }
+constexpr size_t kRowSets = size_t{1} << kNumSlots;  // sets of rows per position
+constexpr size_t kBlock = 64;                        // lines per block
+constexpr uint32_t kCells = (1u << kFaceCells) - 1;
+constexpr int kDirect = FaceSummary::kDirectLabels;
 
 // Bits set in a 32-bit mask (portable and branch-free; no popcnt instruction assumed).
 inline int Bits(uint32_t x) {
@@ -42,9 +46,21 @@ inline uint32_t LineWord(uint32_t faceMask, const PreparedLine& p) {
          ((faceMask >> p.cell[4]) & 1u) << 4;
 }
 
-// Symbols below this index are their own label; others (only ever outside a
-// small table) get labels from kDirect on, one per distinct value.
-constexpr int kDirect = 64;
+// The cells holding label l.
+inline uint32_t CellsWithLabel(const FaceSummary& f, uint8_t l) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi8(static_cast<char>(l));
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.label.data()));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.label.data() + 16));
+  const uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, v))) |
+                     static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, v))) << 16;
+  return m & kCells;
+#else
+  uint32_t m = 0;
+  for (int i = 0; i < kFaceCells; ++i) m |= static_cast<uint32_t>(f.label[static_cast<size_t>(i)] == l) << i;
+  return m;
+#endif
+}
 
 // Stands in for symbols outside the table: a type that never pays.
 constexpr SymbolRule kNeverPays{IconType::Bonus, Frequency::MostCommon, 1, 0, 0, 0, 0};
@@ -52,9 +68,7 @@ constexpr SymbolRule kNeverPays{IconType::Bonus, Frequency::MostCommon, 1, 0, 0,
 // The common face: every symbol a table entry below kDirect with one of the
 // four types. The cell types go into one word, 20 bits per type (plain
 // symbols are the cells left over). False when the face is not that common.
-inline bool FastFaceMasks(const Face& face, std::span<const SymbolRule> table,
-                          std::array<uint8_t, kFaceCells>& label, uint32_t& wildMask, uint32_t& bonusMask,
-                          uint32_t& scatterMask, uint32_t& normalMask) {
+inline bool FastSummary(const Face& face, std::span<const SymbolRule> table, FaceSummary& f) {
   constexpr uint64_t kTypeBit[4] = {0, uint64_t{1} << kFaceCells, uint64_t{1} << (2 * kFaceCells), 1};
   const unsigned direct = static_cast<unsigned>(std::min<size_t>(table.size(), kDirect));
   uint64_t types = 0;
@@ -65,47 +79,49 @@ inline bool FastFaceMasks(const Face& face, std::span<const SymbolRule> table,
     const uint32_t t = static_cast<uint32_t>(table[id].iconType);
     seen |= t;
     types |= kTypeBit[t & 3u] << i;
-    label[static_cast<size_t>(i)] = static_cast<uint8_t>(id);
+    f.label[static_cast<size_t>(i)] = static_cast<uint8_t>(id);
   }
   if (seen > 3) return false;
-  constexpr uint32_t kCells = (1u << kFaceCells) - 1;
-  wildMask = static_cast<uint32_t>(types) & kCells;
-  bonusMask = static_cast<uint32_t>(types >> kFaceCells) & kCells;
-  scatterMask = static_cast<uint32_t>(types >> (2 * kFaceCells)) & kCells;
-  normalMask = ~(wildMask | bonusMask | scatterMask) & kCells;
+  f.wildMask = static_cast<uint32_t>(types) & kCells;
+  f.bonusMask = static_cast<uint32_t>(types >> kFaceCells) & kCells;
+  f.scatterMask = static_cast<uint32_t>(types >> (2 * kFaceCells)) & kCells;
+  f.normalMask = ~(f.wildMask | f.bonusMask | f.scatterMask) & kCells;
   return true;
 }
 
 // Any face: symbols outside the table, big tables, odd type values.
-void SlowFaceMasks(const Face& face, std::span<const SymbolRule> table, std::array<uint8_t, kFaceCells>& label,
-                   std::array<int, kFaceCells>& extraId, uint32_t& wildMask, uint32_t& bonusMask,
-                   uint32_t& scatterMask, uint32_t& normalMask) {
+void SlowSummary(const Face& face, std::span<const SymbolRule> table, FaceSummary& f) {
   int extras = 0;
-  wildMask = bonusMask = scatterMask = normalMask = 0;
+  f.wildMask = f.bonusMask = f.scatterMask = f.normalMask = 0;
   for (int i = 0; i < kFaceCells; ++i) {
     const int id = face[static_cast<size_t>(i)];
     int l = id;
     if (static_cast<unsigned>(id) >= static_cast<unsigned>(kDirect)) {
       l = -1;
       for (int e = 0; e < extras; ++e)
-        if (extraId[static_cast<size_t>(e)] == id) l = kDirect + e;
+        if (f.extraId[static_cast<size_t>(e)] == id) l = kDirect + e;
       if (l < 0) {
-        extraId[static_cast<size_t>(extras)] = id;
+        f.extraId[static_cast<size_t>(extras)] = id;
         l = kDirect + extras++;
       }
     }
-    label[static_cast<size_t>(i)] = static_cast<uint8_t>(l);
+    f.label[static_cast<size_t>(i)] = static_cast<uint8_t>(l);
     const IconType t = static_cast<size_t>(static_cast<unsigned>(id)) < table.size()
                            ? table[static_cast<size_t>(id)].iconType
                            : IconType::Normal;
-    wildMask |= static_cast<uint32_t>(t == IconType::Wild) << i;
-    bonusMask |= static_cast<uint32_t>(t == IconType::Bonus) << i;
-    scatterMask |= static_cast<uint32_t>(t == IconType::Scatter) << i;
-    normalMask |= static_cast<uint32_t>(t == IconType::Normal) << i;
+    f.wildMask |= static_cast<uint32_t>(t == IconType::Wild) << i;
+    f.bonusMask |= static_cast<uint32_t>(t == IconType::Bonus) << i;
+    f.scatterMask |= static_cast<uint32_t>(t == IconType::Scatter) << i;
+    f.normalMask |= static_cast<uint32_t>(t == IconType::Normal) << i;
   }
 }
 
 }  // namespace
+
+void SummarizeFace(const Face& face, std::span<const SymbolRule> table, FaceSummary& out) {
+  std::fill(out.label.begin() + kFaceCells, out.label.end(), FaceSummary::kPadding);
+  if (!FastSummary(face, table, out)) SlowSummary(face, table, out);
+}
 
 PreparedLines PrepareLines(std::span<const LineRows> lines, PayoutOrder order) {
   PreparedLines out;
@@ -125,9 +141,12 @@ PreparedLines PrepareLines(std::span<const LineRows> lines, PayoutOrder order) {
     }
   }
   const size_t blocks = (lines.size() + kBlock - 1) / kBlock;
-  out.groupMasks.assign(blocks * kGroups, 0);
+  out.rowSets.assign(blocks * kNumReels * kRowSets, 0);
   for (size_t j = 0; j < lines.size(); ++j)
-    out.groupMasks[(j / kBlock) * kGroups + GroupOf(out.lines[j])] |= uint64_t{1} << (j % kBlock);
+    for (size_t i = 0; i < kNumReels; ++i)
+      for (size_t rows = 0; rows < kRowSets; ++rows)
+        if ((rows >> out.lines[j].row[i]) & 1u)
+          out.rowSets[((j / kBlock) * kNumReels + i) * kRowSets + rows] |= uint64_t{1} << (j % kBlock);
   return out;
 }
 
@@ -145,6 +164,14 @@ void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
 }
 
 void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const PreparedLines& lines,
+                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
+                      EvalResult& out) {
+  FaceSummary summary;
+  SummarizeFace(face, table, summary);
+  EvaluatePrepared(summary, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+}
+
+void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
                       int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
                       EvalResult& out) {
   if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
@@ -167,23 +194,14 @@ void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const
   }
   out.touched.clear();
 
-  // Per face: a label per cell (equal symbols share one), the cells of every
-  // label, and the cells of each type. Symbols outside the table are plain
-  // symbols that never pay.
-  std::array<uint8_t, kFaceCells> label;
-  std::array<int, kFaceCells> extraId;  // symbol of label kDirect + i
-  uint32_t wildMask = 0, bonusMask = 0, scatterMask = 0, normalMask = 0;
-  const size_t tableSize = table.size();
-  if (!FastFaceMasks(face, table, label, wildMask, bonusMask, scatterMask, normalMask))
-    SlowFaceMasks(face, table, label, extraId, wildMask, bonusMask, scatterMask, normalMask);
-  const int scatters = Bits(scatterMask);
+  const int scatters = Bits(f.scatterMask);
   out.scatterCount = scatters;
   out.tempScatter = ScatterAward(scatters, out.tempScatter);
 
   const int active = std::clamp(lineCount, 0, static_cast<int>(lines.lines.size()));
-  if (Bits(bonusMask) >= 3) {
+  if (Bits(f.bonusMask) >= 3) {
     for (int j = 0; j < active; ++j) {
-      const int bonus = Bits(lines.lines[static_cast<size_t>(j)].mask & bonusMask);
+      const int bonus = Bits(lines.lines[static_cast<size_t>(j)].mask & f.bonusMask);
       if (bonus >= 3) {
         out.tempBonusState = bonus;  // the last qualifying line's count remains
         out.lines[static_cast<size_t>(j)].winner = true;
@@ -192,65 +210,97 @@ void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const
     }
   }
 
-  // A line whose first cell is not wild and whose second cell neither is
-  // wild nor holds the same symbol has a run of 1 and never pays. Which
-  // (d0 row, d1 row) pairs can run on is decided once per face: bit a * 4 + b
-  // for d0 in row a and d1 in row b.
+  const size_t tableSize = table.size();
+  const auto symbolOf = [&](uint8_t l) -> const SymbolRule& {
+    const int id = l < kDirect ? l : f.extraId[static_cast<size_t>(l - kDirect)];
+    return id >= 0 && static_cast<size_t>(id) < tableSize ? table[static_cast<size_t>(id)] : kNeverPays;
+  };
+  const auto paysAs = [](const SymbolRule& s) {
+    return s.iconType == IconType::Normal || s.iconType == IconType::Wild;
+  };
+
+  // Lines whose d0 is not wild are judged for d0's symbol, all lines starting
+  // in the same row at once: per counted position, the rows holding that
+  // symbol or a wild select the lines that run on (PreparedLines::rowSets).
+  // Per start row: the row sets of positions 1..4 (nibbles of the face
+  // mask), or none when d0 is wild.
   const bool fromRight = lines.order == PayoutOrder::fromRight;
-  const int reel0 = fromRight ? kNumReels - 1 : 0, reel1 = fromRight ? kNumReels - 2 : 1;
-  uint32_t runsMask = 0;
+  const auto reelOf = [&](int i) { return fromRight ? kNumReels - 1 - i : i; };
+  std::array<std::array<uint8_t, kNumReels>, kNumSlots> runRows{};
+  std::array<bool, kNumSlots> wildStart{};
   for (int a = 0; a < kNumSlots; ++a) {
-    const int c0 = FaceIndex(reel0, a);
-    const uint8_t l0 = label[static_cast<size_t>(c0)];
-    uint32_t same = 0;
-    for (int b = 0; b < kNumSlots; ++b)
-      same |= static_cast<uint32_t>(label[static_cast<size_t>(FaceIndex(reel1, b))] == l0) << b;
-    const uint32_t goesOn = ((wildMask >> c0) & 1u) ? 0xFu : same | ((wildMask >> (reel1 * kNumSlots)) & 0xFu);
-    runsMask |= goesOn << (a * kNumSlots);
+    const int c0 = FaceIndex(reelOf(0), a);
+    wildStart[static_cast<size_t>(a)] = (f.wildMask >> c0) & 1u;
+    const uint32_t runCells = CellsWithLabel(f, f.label[static_cast<size_t>(c0)]) | f.wildMask;
+    for (int i = 1; i < kNumReels; ++i)
+      runRows[static_cast<size_t>(a)][static_cast<size_t>(i)] =
+          static_cast<uint8_t>((runCells >> (reelOf(i) * kNumSlots)) & 0xFu);
   }
 
-  const auto idOf = [&](int l) { return l < kDirect ? l : extraId[static_cast<size_t>(l - kDirect)]; };
   const size_t blocks = (static_cast<size_t>(active) + kBlock - 1) / kBlock;
   for (size_t block = 0; block < blocks; ++block) {
-    uint64_t candidates = 0;
-    const uint64_t* groupMask = &lines.groupMasks[block * kGroups];
-    for (uint32_t groups = runsMask; groups != 0; groups &= groups - 1)
-      candidates |= groupMask[std::countr_zero(groups)];
     const size_t inBlock = std::min(kBlock, static_cast<size_t>(active) - block * kBlock);
-    if (inBlock < kBlock) candidates &= (uint64_t{1} << inBlock) - 1;
+    const uint64_t activeLines = inBlock < kBlock ? (uint64_t{1} << inBlock) - 1 : ~uint64_t{0};
+    const uint64_t* sets = &lines.rowSets[block * kNumReels * kRowSets];
+    // reach[n]: lines whose run is at least n + 2 long; pays: lines that pay.
+    uint64_t reach[kNumReels - 1] = {}, pays = 0, wildLines = 0;
+    for (int a = 0; a < kNumSlots; ++a) {
+      const uint64_t starting = sets[size_t{1} << a] & activeLines;
+      if (starting == 0) continue;
+      if (wildStart[static_cast<size_t>(a)]) {
+        wildLines |= starting;
+        continue;
+      }
+      const auto& rows = runRows[static_cast<size_t>(a)];
+      const uint64_t two = starting & sets[1 * kRowSets + rows[1]];
+      const uint64_t three = two & sets[2 * kRowSets + rows[2]];
+      const uint64_t four = three & sets[3 * kRowSets + rows[3]];
+      const uint64_t five = four & sets[4 * kRowSets + rows[4]];
+      reach[0] |= two;
+      reach[1] |= three;
+      reach[2] |= four;
+      reach[3] |= five;
+      const SymbolRule& s = symbolOf(f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))]);
+      if (paysAs(s)) pays |= s.xTwo > 0 ? two : three;
+    }
 
-    // Line order, so the win is summed as the machine sums its lines.
-    for (; candidates != 0; candidates &= candidates - 1) {
-      const size_t j = block * kBlock + static_cast<size_t>(std::countr_zero(candidates));
-      const PreparedLine& p = lines.lines[j];
-      // Branch-free from here: the outcome of a line that may run is a coin toss.
-      const uint32_t wilds = LineWord(wildMask, p);
-      // Judged for d0, or, when d0 is wild, for the first cell that is not
-      // wild when that is a plain symbol.
-      const int firstOther = std::countr_zero(~wilds);  // 1 .. 5 when d0 is wild
+    // Lines starting on a wild: judged one by one, for the first cell that is
+    // not wild when that is a plain symbol, else for d0's own symbol.
+    std::array<uint8_t, kBlock> wildLineLabel;
+    for (uint64_t rest = wildLines; rest != 0; rest &= rest - 1) {
+      const int bit = std::countr_zero(rest);
+      const PreparedLine& p = lines.lines[block * kBlock + static_cast<size_t>(bit)];
+      const uint32_t wilds = LineWord(f.wildMask, p);
+      const int firstOther = std::countr_zero(~wilds);  // 1 .. 5
       const uint8_t otherCell = p.cell[static_cast<size_t>(std::min(firstOther, kNumReels - 1))];
-      const bool byOther = (wilds & 1u) && firstOther < kNumReels && ((normalMask >> otherCell) & 1u);
-      const uint8_t idLabel = byOther ? label[otherCell] : label[p.cell[0]];
-      // d0 always counts (it is wild or holds the symbol), then the run goes on
-      // while cells hold the symbol or a wild.
+      const bool byOther = firstOther < kNumReels && ((f.normalMask >> otherCell) & 1u);
+      const uint8_t idLabel = byOther ? f.label[otherCell] : f.label[p.cell[0]];
       uint32_t run = wilds | 1u;
       for (int i = 1; i < kNumReels; ++i)
-        run |= static_cast<uint32_t>(label[p.cell[static_cast<size_t>(i)]] == idLabel) << i;
+        run |= static_cast<uint32_t>(f.label[p.cell[static_cast<size_t>(i)]] == idLabel) << i;
       const int amount = std::countr_zero(~run);  // 1 .. 5
-      out.ifFiveOfKind |= amount == kNumReels;
+      const uint64_t b = uint64_t{1} << bit;
+      for (int n = 2; n <= amount; ++n) reach[n - 2] |= b;
+      wildLineLabel[static_cast<size_t>(bit)] = idLabel;
+      const SymbolRule& s = symbolOf(idLabel);
+      if (paysAs(s) && (amount >= 3 || (amount == 2 && s.xTwo > 0))) pays |= b;
+    }
+    out.ifFiveOfKind |= reach[3] != 0;
 
-      const int id = idOf(idLabel);
-      const bool inTable = id >= 0 && static_cast<size_t>(id) < tableSize;
-      const SymbolRule& s = inTable ? table[static_cast<size_t>(id)] : kNeverPays;
+    // Line order, so the win is summed as the machine sums its lines.
+    for (; pays != 0; pays &= pays - 1) {
+      const int bit = std::countr_zero(pays);
+      const size_t j = block * kBlock + static_cast<size_t>(bit);
+      const PreparedLine& p = lines.lines[j];
+      const int amount = 2 + static_cast<int>((reach[1] >> bit) & 1u) + static_cast<int>((reach[2] >> bit) & 1u) +
+                         static_cast<int>((reach[3] >> bit) & 1u);
+      const uint8_t idLabel = ((wildLines >> bit) & 1u) ? wildLineLabel[static_cast<size_t>(bit)] : f.label[p.cell[0]];
+      const SymbolRule& s = symbolOf(idLabel);
       const float multipliers[kNumReels] = {0, s.xTwo, s.xThree, s.xFour, s.xFive};
-      const float multiplier = multipliers[amount - 1];
-      const bool pays = (s.iconType == IconType::Normal || s.iconType == IconType::Wild) &&
-                        (amount >= 3 || (amount == 2 && s.xTwo > 0));
-      if (!pays) continue;
       LineResult& res = out.lines[j];
       res.winner = true;
       res.paid = true;
-      res.winningValue = ApplyPayoutBoosts(multiplier * lineBet, doubleWinPayout, tripleWinPayout);
+      res.winningValue = ApplyPayoutBoosts(multipliers[amount - 1] * lineBet, doubleWinPayout, tripleWinPayout);
       res.winningCount = amount;
       for (int i = 0; i < amount; ++i)
         res.winningIconIDs[static_cast<size_t>(i)] = p.row[static_cast<size_t>(i)];

@@ -33,16 +33,29 @@ struct PreparedLine {
   uint32_t mask = 0;  // bit per face cell the line crosses
 };
 
-// Every configured line prepared for evaluation. Lines are also grouped by
-// the rows of their first two counted cells: per block of 64 lines and per
-// group (first row * 4 + second row), a bit per line of the block.
-// Build once per set of shapes and order.
+// Every configured line prepared for evaluation. For judging many lines at
+// once: per block of 64 lines, per counted position i and per set of rows
+// (bit per row), a bit for each line of the block whose cell i lies in one of
+// those rows. Build once per set of shapes and order.
 struct PreparedLines {
   PayoutOrder order = PayoutOrder::fromLeft;
   std::vector<PreparedLine> lines;
-  std::vector<uint64_t> groupMasks;  // [block * 16 + group]
+  std::vector<uint64_t> rowSets;  // [(block * 5 + i) * 16 + rows]
 };
 PreparedLines PrepareLines(std::span<const LineRows> lines, PayoutOrder order);
+
+// What the evaluation reads of a face: a label per cell, equal symbols
+// sharing one (symbols below kDirectLabels are their own label, others get
+// labels from there on), and the cells of each type as bits by face index.
+// Symbols outside the table are plain symbols that never pay.
+struct FaceSummary {
+  static constexpr int kDirectLabels = 64;
+  static constexpr uint8_t kPadding = 0xFF;  // never a label
+  std::array<uint8_t, 32> label{};  // cells 20..31: kPadding
+  std::array<int, kFaceCells> extraId{};  // symbol of label kDirectLabels + i
+  uint32_t wildMask = 0, bonusMask = 0, scatterMask = 0, normalMask = 0;
+};
+void SummarizeFace(const Face& face, std::span<const SymbolRule> table, FaceSummary& out);
 
 struct EvalResult {
   int tempBonusState = 0;
@@ -81,6 +94,12 @@ void EvaluateFace(const Face& face, std::span<const SymbolRule> table,
 // The same on lines prepared by the caller (the simulator prepares once per
 // run). `lines` must outlive every call with the same `out`.
 void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const PreparedLines& lines,
+                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
+                      EvalResult& out);
+
+// The same on a face already summarized from the same table (the face
+// sampler writes the summary while it draws).
+void EvaluatePrepared(const FaceSummary& face, std::span<const SymbolRule> table, const PreparedLines& lines,
                       int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
                       EvalResult& out);
 
