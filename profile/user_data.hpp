@@ -18,6 +18,7 @@
 #include "platform/engine/object.hpp"
 #include "platform/engine/render_components.hpp"
 #include "profile/handoff.hpp"
+#include "slot_engine/slot_config.hpp"
 
 namespace eng {
 class Notifications;
@@ -27,13 +28,9 @@ namespace slots {
 
 class UserData : public eng::Behaviour {
  public:
-  // One sound of the profile: index 0 the count-up loop, index 1 the coins
-  // added at once.
-  struct AudioInfo {
-    std::string clipName;  // carried, never read
-    float audioVolume = 1;
-    eng::AudioClip audioClip;
-  };
+  // The machine's sound record; the profile's are index 0 the count-up loop
+  // and index 1 the coins added at once.
+  using AudioInfo = slots::AudioInfo;
 
   // --- fields, in the game's order -------------------------------------------
   eng::Ref<eng::TextLabel> coinText;   // fluxCoins, whole
@@ -157,9 +154,14 @@ class UserData : public eng::Behaviour {
   eng::AudioSource* Sound() const;
   bool HasSounds() const { return audioInfo.size() >= 2; }
 
-  // The instant of lastFreeBonusDate, so a zone or daylight-saving change
-  // while the game runs does not move the free bonus.
+  // The instant lastFreeBonusDate stands for, kept so a zone or
+  // daylight-saving change while the game runs does not move the free bonus;
+  // taken again from the field whenever the field no longer holds
+  // lastFreeBonusSeen_ (someone wrote it directly).
+  const eng::DateTime& LastFreeBonusInstant();
+  void RememberLastFreeBonus(const eng::DateTime& utc, const eng::DateTime& local);
   eng::DateTime lastFreeBonusUtc_;
+  eng::DateTime lastFreeBonusSeen_;
   bool duplicate_ = false;
 };
 

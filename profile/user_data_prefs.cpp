@@ -136,7 +136,7 @@ eng::DateTime UserData::GetTimePrefs(std::string_view key) {
     settings().SetString(key, lastFreeBonus);
     decoded = clock.ToLocal(nowUtc);
   }
-  if (key == "LastFreeBonus") lastFreeBonusUtc_ = StoredInstant(lastFreeBonus, clock);
+  if (key == "LastFreeBonus") RememberLastFreeBonus(StoredInstant(lastFreeBonus, clock), *decoded);
   return *decoded;
 }
 

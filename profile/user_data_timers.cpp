@@ -55,9 +55,23 @@ void UserData::StepPayoutBoosts(double dt) {
 
 void UserData::setLastFreeBonus() {
   eng::LocalClock& clock = engine().clock();
-  lastFreeBonusUtc_ = clock.UtcNow();
-  lastFreeBonusDate = clock.ToLocal(lastFreeBonusUtc_);
-  SetTimePrefs("LastFreeBonus", lastFreeBonusUtc_);
+  const eng::DateTime nowUtc = clock.UtcNow();
+  lastFreeBonusDate = clock.ToLocal(nowUtc);
+  RememberLastFreeBonus(nowUtc, lastFreeBonusDate);
+  SetTimePrefs("LastFreeBonus", nowUtc);
+}
+
+void UserData::RememberLastFreeBonus(const eng::DateTime& utc, const eng::DateTime& local) {
+  lastFreeBonusUtc_ = utc;
+  lastFreeBonusSeen_ = local;
+}
+
+const eng::DateTime& UserData::LastFreeBonusInstant() {
+  // lastFreeBonusDate is the one compared: a value written into it directly
+  // is read as a local time of the device's zone now.
+  if (lastFreeBonusDate != lastFreeBonusSeen_)
+    RememberLastFreeBonus(engine().clock().ToUtc(lastFreeBonusDate), lastFreeBonusDate);
+  return lastFreeBonusUtc_;
 }
 
 void UserData::StepFreeBonusTimer(double dt) {
@@ -68,7 +82,7 @@ void UserData::StepFreeBonusTimer(double dt) {
   // Compared as instants, so a time-zone or daylight-saving change between
   // collecting and now neither brings the bonus early nor holds it back.
   eng::LocalClock& clock = engine().clock();
-  const double elapsed = clock.SecondsBetween(lastFreeBonusUtc_, clock.UtcNow());
+  const double elapsed = clock.SecondsBetween(LastFreeBonusInstant(), clock.UtcNow());
   log().Write(eng::FormatNumber(elapsed));
   if (elapsed > freeBonusPeriod) {
     freeBonusActive = true;

@@ -76,7 +76,8 @@ class Launch {
     return *p;
   }
 
-  // Frames and wall-clock time advance together, a second at a time.
+  // Frames and wall-clock time advance together, a second at a time (in step
+  // only while the runner's step is within the engine's 0.1 s frame clamp).
   void Play(double seconds) {
     for (double left = seconds; left > 0; left -= 1) {
       const double chunk = left < 1 ? left : 1;

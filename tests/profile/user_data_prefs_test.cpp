@@ -161,6 +161,22 @@ TEST(UserDataPrefs, StoredValuesAreReadAndBadOnesKeptInRange) {
   EXPECT_EQ(p.currentBet, 17.0f);
 }
 
+// "JokerBr" is the one key besides "Coins" tested for absence: a store that
+// has coins but no jokers gets its joker, and nothing else of a first run.
+TEST(UserDataPrefs, AMissingJokerIsStoredWithoutTheOtherFirstRunValues) {
+  eng::SettingsCache stored;
+  stored.Set("Coins", 250.0);
+  stored.Set("BonusGame", 2);
+  Launch launch(stored);
+  slots::UserData& p = launch.Profile();
+  EXPECT_EQ(p.jokerBr, 1);
+  EXPECT_EQ(launch.store->cache.GetInt("JokerBr", -1), 1);
+  EXPECT_EQ(p.coins, 250);
+  EXPECT_EQ(p.bonusGame, 2);
+  EXPECT_FALSE(launch.store->cache.Has("ExperienceToLevel"));
+  EXPECT_EQ(launch.store->cache.GetInt("ReviewCounter", -1), 1);  // 0 read, 1 written back
+}
+
 TEST(UserDataPrefs, BooleanEncoding) {
   Launch launch;
   slots::UserData& p = launch.Profile();

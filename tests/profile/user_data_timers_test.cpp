@@ -102,7 +102,7 @@ TEST(UserDataFreeBonus, BecomesCollectableAfterThreeHoursAsAnInstant) {
     Launch launch(StoreWithLastBonus(10800 - 20));
     auto& camera = launch.engine.CreateGameObject("SlotCamera").AddComponent<CollectBonusProbe>();
     slots::UserData& p = launch.Profile();
-    launch.run.SetStep(0.25);
+    launch.run.SetStep(0.1);
     launch.Play(6);
     launch.engine.clock().SetZone(eng::TimeZone::FixedMinutes(c.newZoneMinutes));
     launch.Play(12);
@@ -114,6 +114,24 @@ TEST(UserDataFreeBonus, BecomesCollectableAfterThreeHoursAsAnInstant) {
     launch.Play(30);
     EXPECT_EQ(camera.shown, 1);  // no more checks while it waits to be collected
   }
+}
+
+// The time compared is the one in lastFreeBonusDate, also when it is written
+// there directly rather than through setLastFreeBonus.
+TEST(UserDataFreeBonus, ATimeWrittenIntoTheFieldIsTheOneCompared) {
+  Launch launch(StoreWithLastBonus(20000));  // due at the first check...
+  slots::UserData& p = launch.Profile();
+  eng::LocalClock& clock = launch.engine.clock();
+  p.lastFreeBonusDate = clock.Now();  // ...but collected just now
+  launch.run.SetStep(0.1);             // frames as long as the engine allows
+  launch.Play(6);
+  EXPECT_FALSE(p.freeBonusActive);
+
+  const auto longAgo = eng::DateTime::FromTicks(clock.Now().Ticks() - 10801 * eng::kTicksPerSecond,
+                                                eng::DateTimeKind::Local);
+  p.lastFreeBonusDate = *longAgo;
+  launch.Play(6);
+  EXPECT_TRUE(p.freeBonusActive);
 }
 
 TEST(UserDataFreeBonus, StaysCollectableAcrossRestartsUntilCollected) {
@@ -135,10 +153,11 @@ TEST(UserDataFreeBonus, StaysCollectableAcrossRestartsUntilCollected) {
   // Collecting (the slot's CollectBonus) restarts the three hours from now.
   p.setLastFreeBonus();
   p.freeBonusActive = false;
-  next.run.SetStep(0.5);
-  next.Play(10790);
+  next.run.SetStep(0.1);
+  next.engine.clock().Advance(10790);  // the checks compare wall-clock time
+  next.Play(6);                        // checks at 10790.5 and 10795.6 s
   EXPECT_FALSE(p.freeBonusActive);
-  next.Play(20);
+  next.Play(10);  // the check at 10800.7 s finds it due
   EXPECT_TRUE(p.freeBonusActive);
 }
 
