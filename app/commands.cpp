@@ -48,6 +48,8 @@ void AddCommands(CLI::App& app) {
   p->add_option("--screenshot", play.screenshot, "Render offscreen, save a PNG to FILE and exit");
   p->add_option("--after", play.after, "With --screenshot: seconds of game time before the shot")
       ->check(CLI::NonNegativeNumber);
+  p->add_option("--spin-at", play.spinAt, "With --screenshot: press SPIN at this many seconds of game time")
+      ->check(CLI::NonNegativeNumber);
   p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)");
   p->add_option("--scene", play.scene, "Start in this scene instead of the game's start scene");
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");

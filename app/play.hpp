@@ -13,6 +13,7 @@ struct PlayOptions {
   double seconds = 0;  // headless: 0 runs until the game quits
   std::string screenshot;
   double after = 2.0;
+  double spinAt = -1;  // screenshot: press the spin button at this game time (seconds)
   std::string size;
   std::string scene;
   bool verbose = false;

@@ -9,6 +9,7 @@
 
 #ifdef SLOTS_HAVE_SDL
 #include "platform/backend/sdl/sdl_runner.hpp"
+#include "platform/backend/sdl/spin_key.hpp"
 #endif
 
 namespace slots {
@@ -113,7 +114,12 @@ int RunScreenshot(const PlayOptions& o) {
   }
   const double step = 1.0 / 60.0;
   const int frames = std::max(1, eng::TruncSat<int>(std::ceil(o.after / step - 1e-9)));
-  for (int i = 0; i < frames; ++i) runner->Frame(static_cast<float>(step), i + 1 < frames);
+  const int spinFrame = o.spinAt >= 0 ? eng::TruncSat<int>(std::ceil(o.spinAt / step - 1e-9)) : -1;
+  for (int i = 0; i < frames; ++i) {
+    if (i == spinFrame && !eng::sdl::PressSpinButton(e))
+      std::cerr << "slots: --spin-at: the scene has no spin button on screen\n";
+    runner->Frame(static_cast<float>(step), i + 1 < frames);
+  }
   if (!runner->SavePng(o.screenshot, &error)) {
     std::cerr << "slots: " << error << "\n";
     return 1;
