@@ -9,7 +9,6 @@ namespace eng::sdl {
 
 std::optional<Vec2> SpinButtonScreenPoint(Engine& engine) {
   GameObject* button = engine.Find(kSpinButtonName);
-  if (!button) button = engine.Find(kSpinButtonAltName);
   if (!button) return std::nullopt;
   const Vec2 screen{static_cast<float>(engine.screen().width), static_cast<float>(engine.screen().height)};
   if (auto* rt = button->GetComponent<RectTransformData>()) {

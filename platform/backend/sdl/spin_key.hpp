@@ -8,8 +8,6 @@
 namespace eng::sdl {
 
 inline constexpr const char* kSpinButtonName = "Spin Button";
-// The name the slot scene's layout uses today; tried when the first is absent.
-inline constexpr const char* kSpinButtonAltName = "SpinButton";
 inline constexpr const char* kSlotCameraName = "SlotCamera";
 
 // Where "Spin Button" shows on the screen (engine screen pixels), seen by the
