@@ -3,6 +3,7 @@
 // bonus-spin offer, the big-win threshold and the free-spin series.
 #include <cmath>
 
+#include "platform/engine/settings.hpp"
 #include "slot_scene_fixture.hpp"
 
 namespace slots::testing {
@@ -128,6 +129,82 @@ TEST_F(SpinCycle, AFreeSpinSeriesIsCreditedOnceAtItsEnd) {
   EXPECT_EQ(u->totalFreeCoins, 0);
   EXPECT_FALSE(m->freeSpinfire->activeSelf());
   EXPECT_NE(m->background->GetComponent<eng::SpriteRenderer>()->sprite, m->freeSpinBackgroundImage);
+}
+
+TEST_F(SpinCycle, ASpinWithoutASeriesStillCreditsTheEmptySeriesTotal) {
+  // The settling credit of 0 writes the deducted balance to the store and
+  // resets the count-up growth; without it the store keeps the old balance.
+  engine.settings().SetFloat("Coins", 12345);
+  u->fluxInc = 99;
+  const double before = u->coins;
+  SpinFace(LosingFace());
+  EXPECT_DOUBLE_EQ(u->coins, before - m->GetTotalBet());
+  EXPECT_DOUBLE_EQ(engine.settings().GetFloat("Coins"), u->coins);
+  EXPECT_DOUBLE_EQ(u->fluxInc, 4.0);
+  EXPECT_DOUBLE_EQ(m->totalPayout, 0.0);
+}
+
+TEST_F(SpinCycle, FreeSpinsStartTwoSecondsAfterTheAwardThenOneAndAHalfPlusTheBanners) {
+  auto award = LosingFace();
+  award[0] = award[4] = award[8] = kScatter;
+  SpinFace(award);
+  ASSERT_EQ(u->scattersLeft, 3);
+  // The pause before each free spin, measured from the previous stop: 2 s
+  // after the award, 1.5 s after a plain spin, 1.6 s more after a banner.
+  struct Case {
+    const char* name;
+    std::array<int, 20> face;
+    double pauseBefore;
+  };
+  const Case cases[] = {
+      {"first free spin, five of a kind", Columns({kCopper, kCopper, kCopper, kCopper, kCopper}), 2.0},
+      {"after the five-of-a-kind banner", LosingFace(), 3.1},
+      {"after a plain spin", LosingFace(), 1.5},
+  };
+  double stoppedAt = engine.time().time;
+  for (const Case& c : cases) {
+    const uint64_t started = m->spinsStarted();
+    ASSERT_TRUE(run.RunUntil([&] { return m->spinsStarted() != started; }, 10)) << c.name;
+    EXPECT_NEAR(engine.time().time - stoppedAt, c.pauseBefore, run.step() * 1.5) << c.name;
+    ForceFace(c.face);
+    ASSERT_TRUE(Settle()) << c.name;
+    stoppedAt = engine.time().time;
+  }
+  EXPECT_EQ(u->scattersLeft, 0);
+  EXPECT_FALSE(u->scatterSpinning);
+}
+
+TEST_F(SpinCycle, ALandingBonusSymbolIsHighlightedOnlyWhileItsLineCanStillCollectThree) {
+  m->lineCount = 1;
+  struct Case {
+    std::vector<int> bonusReels;
+    std::array<bool, 5> highlighted;
+  };
+  for (const Case& c : {Case{{2, 3, 4}, {false, false, true, true, true}},
+                        Case{{3, 4}, {false, false, false, false, false}},
+                        Case{{0, 4}, {true, false, false, false, false}}}) {
+    m->Spin(m->GetTotalBet());
+    ASSERT_TRUE(m->spinning);
+    auto face = LosingFace();
+    const LineInfo& line = m->linesInfo.lineInfo[0];
+    for (int r : c.bonusReels) face[static_cast<size_t>(line.lineNumbers[static_cast<size_t>(r)])] = kBonus;
+    ForceFace(face);
+    // The landing sound plays on the frame its reel stops.
+    std::array<bool, 5> played{}, moving{true, true, true, true, true};
+    uint64_t serial = m->bonusSymbolAudio->playSerial();
+    while (m->spinning) {
+      run.RunFrames(1);
+      for (size_t r = 0; r < 5; ++r)
+        if (moving[r] && !m->reelInfo[r].spinning) {
+          moving[r] = false;
+          played[r] = m->bonusSymbolAudio->playSerial() != serial;
+          serial = m->bonusSymbolAudio->playSerial();
+        }
+    }
+    EXPECT_EQ(played, c.highlighted) << "bonus symbols on " << c.bonusReels.size() << " reels, first "
+                                     << c.bonusReels.front();
+    run.RunSeconds(3);
+  }
 }
 
 TEST_F(SpinCycle, BonusSymbolsOnALineCallTheBonusAndPlayGoesOn) {
