@@ -1,6 +1,8 @@
 #include "slot_engine/rules/face_sampler.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace slots::rules {
 
@@ -156,10 +158,9 @@ void FaceSampler::Sample(eng::Random& random, std::span<const int> prevFaceIcons
 template <bool kSummarize>
 void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summary) const {
   // Locals throughout: the generator's state and the tables' fields stay in
-  // registers, and writing the face cannot make the compiler reload them.
+  // registers. The face and its summary are written straight to the caller's
+  // objects, a reel's labels as one word.
   eng::Random rng = random;
-  Face face;
-  std::array<uint8_t, kFaceCells> label;
   uint64_t types = 0;  // typeBit_ of each cell's symbol, shifted to the cell
   const uint64_t* const typeBit = typeBit_.data();
   const uint32_t total = static_cast<uint32_t>(total_);
@@ -180,6 +181,8 @@ void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summar
     const uint64_t w01 = rng.NextU64(), w23 = rng.NextU64();
     const uint32_t words[kNumSlots] = {static_cast<uint32_t>(w01), static_cast<uint32_t>(w01 >> 32),
                                        static_cast<uint32_t>(w23), static_cast<uint32_t>(w23 >> 32)};
+    uint32_t reelLabels = 0;  // byte per row
+    uint64_t reelTypes = 0;   // typeBit_ shifted by the row
 #pragma GCC unroll 4
     for (int i = 0; i < kNumSlots; ++i) {
       int k;
@@ -192,19 +195,26 @@ void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summar
         if (k < 0) k = OutcomeOf(v);
         pending = k == wildFirst ? morePieces : 0;
       }
-      const int cell = FaceIndex(r, kNumSlots - 1 - i);
-      face[static_cast<size_t>(cell)] = k;
+      const int row = kNumSlots - 1 - i;
+      out[static_cast<size_t>(FaceIndex(r, row))] = k;
       if constexpr (kSummarize) {
-        label[static_cast<size_t>(cell)] = static_cast<uint8_t>(k);
-        types |= typeBit[k] << cell;
+        reelLabels |= static_cast<uint32_t>(k) << (8 * row);
+        reelTypes |= typeBit[k] << row;
       }
     }
+    if constexpr (kSummarize) {
+      uint8_t* const labels = summary->label.data() + FaceIndex(r, 0);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(labels, &reelLabels, sizeof reelLabels);
+      } else {
+        for (int row = 0; row < kNumSlots; ++row) labels[row] = static_cast<uint8_t>(reelLabels >> (8 * row));
+      }
+      types |= reelTypes << FaceIndex(r, 0);
+    }
   }
-  out = face;
   random = rng;
   if constexpr (kSummarize) {
     constexpr uint32_t kCells = (1u << kFaceCells) - 1;
-    std::copy(label.begin(), label.end(), summary->label.begin());
     std::fill(summary->label.begin() + kFaceCells, summary->label.end(), FaceSummary::kPadding);
     summary->wildMask = static_cast<uint32_t>(types) & kCells;
     summary->bonusMask = static_cast<uint32_t>(types >> kFaceCells) & kCells;

@@ -280,7 +280,7 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
         run |= static_cast<uint32_t>(f.label[p.cell[static_cast<size_t>(i)]] == idLabel) << i;
       const int amount = std::countr_zero(~run);  // 1 .. 5
       const uint64_t b = uint64_t{1} << bit;
-      for (int n = 2; n <= amount; ++n) reach[n - 2] |= b;
+      for (int n = 2; n <= kNumReels; ++n) reach[n - 2] |= amount >= n ? b : 0;
       wildLineLabel[static_cast<size_t>(bit)] = idLabel;
       const SymbolRule& s = symbolOf(idLabel);
       if (paysAs(s) && (amount >= 3 || (amount == 2 && s.xTwo > 0))) pays |= b;
@@ -302,7 +302,8 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
       res.paid = true;
       res.winningValue = ApplyPayoutBoosts(multipliers[amount - 1] * lineBet, doubleWinPayout, tripleWinPayout);
       res.winningCount = amount;
-      for (int i = 0; i < amount; ++i)
+      // All five rows: the entries past the run are not part of it.
+      for (int i = 0; i < kNumReels; ++i)
         res.winningIconIDs[static_cast<size_t>(i)] = p.row[static_cast<size_t>(i)];
       out.touched.push_back(static_cast<uint16_t>(j));
       if (res.winningValue > 0) out.totalWin += res.winningValue;

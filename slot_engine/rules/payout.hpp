@@ -23,7 +23,8 @@ struct LineResult {
   // caller replaces its array; otherwise it keeps its last paying run's rows.
   bool paid = false;
   int winningCount = 0;  // run length of the last paying run
-  std::array<int, kNumReels> winningIconIDs{};  // rows, in counted order
+  // Rows in counted order; the first winningCount entries are the run.
+  std::array<int, kNumReels> winningIconIDs{};
 };
 
 // A line prepared for evaluation: its cells and rows in counting order.
