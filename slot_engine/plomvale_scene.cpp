@@ -617,32 +617,11 @@ eng::Template ProfileTemplate(const JsonField& bar, eng::Vec3 machineAt) {
   config.coinInfoPosition = Vec3Of(bar["coinInfo"]) - machineAt;
   config.levelInfoPosition = Vec3Of(bar["levelInfo"]) - machineAt;
   config.expInfoPosition = Vec3Of(bar["expInfo"]) - machineAt;
-  const float characterSize = bar["characterSize"].Float(0.001f, 10);
-  const std::string fill = ArtName(bar["expBarSprite"]);
-  const std::string empty = ArtName(bar["expBarBack"]);
-  eng::Template base = UserDataTemplate(config);
-  return eng::Template{base.name, [build = base.build, characterSize, fill, empty](eng::GameObject& go) {
-    build(go);
-    eng::Transform& t = go.transform();
-    for (const char* name : {"CoinInfo", "LevelInfo", "ExpInfo"})
-      if (eng::Transform* info = t.Find(name))
-        if (auto* label = info->gameObject().GetComponent<eng::TextLabel>()) {
-          label->characterSize = characterSize;
-          label->sortingOrder = kBarTextOrder;
-          label->fontStyle = eng::FontStyle::Bold;
-        }
-    if (eng::Transform* bar = t.Find("ExpInfo/ExpBar"))
-      if (auto* image = bar->gameObject().GetComponent<eng::SpriteRenderer>()) {
-        image->sprite.name = fill;
-        image->sortingOrder = kBarTextOrder + 1;
-        // The empty bar behind the fill, the fill's full length.
-        eng::GameObject& back = go.engine().CreateGameObject("ExpBarBack", bar->parent());
-        back.transform().SetLocalPosition(bar->localPosition() + eng::Vec3{0, 0, 0.01f});
-        auto& b = back.AddComponent<eng::SpriteRenderer>();
-        b.sprite = eng::Sprite(empty, {image->sprite.size.x * 42, image->sprite.size.y}, {0, 0.5f});
-        b.sortingOrder = kBarTextOrder;
-      }
-  }};
+  config.labelCharacterSize = bar["characterSize"].Float(0.001f, 10);
+  config.labelSortingOrder = kBarTextOrder;
+  config.expBarSprite = ArtName(bar["expBarSprite"]);
+  config.expBarBackSprite = ArtName(bar["expBarBack"]);
+  return UserDataTemplate(config);
 }
 
 void BuildScene(eng::Engine& e, const Content& content) {
