@@ -92,6 +92,52 @@ TEST(FaceSampler, AgreesWithFullStripBuilds) {
   }
 }
 
+// The summary written while drawing is the one the evaluation would make of
+// the face, and drawing it changes neither the face nor the random stream.
+TEST(FaceSampler, SummaryWhileDrawingMatchesTheFace) {
+  auto table = HardTable();
+  table.insert(table.end() - 1, {Sym(Frequency::Rare, IconType::Scatter), Sym(Frequency::Rare, IconType::Bonus)});
+  auto big = table;  // more symbols than have their own label
+  big.insert(big.end() - 1, 66, Sym(Frequency::MostCommon));
+  const struct Case {
+    const char* name;
+    const std::vector<SymbolRule>& table;
+    StripGeometry g;
+  } cases[] = {
+      {"long strips", table, {30, 20}},
+      {"strips overlapping the previous face", table, {5, 3}},
+      {"a table past the direct labels", big, {30, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FaceSampler sampler(c.table, 2, c.g);
+    eng::Random ra(5), rb(5);
+    Face prevA{}, prevB{}, a{}, b{};
+    FaceSummary got, want;
+    uint32_t sawTypes = 0;
+    for (int i = 0; i < 5000; ++i) {
+      sampler.Sample(ra, prevA, a, got);
+      sampler.Sample(rb, prevB, b);
+      prevA = a;
+      prevB = b;
+      ASSERT_EQ(a, b) << i;
+      SummarizeFace(b, c.table, want);
+      ASSERT_EQ(got.label, want.label) << i;
+      for (size_t k = 0; k < got.label.size(); ++k)
+        if (got.label[k] >= FaceSummary::kDirectLabels && k < kFaceCells) {
+          ASSERT_EQ(got.extraId[got.label[k] - FaceSummary::kDirectLabels], b[k]) << i;
+        }
+      ASSERT_EQ(got.wildMask, want.wildMask) << i;
+      ASSERT_EQ(got.bonusMask, want.bonusMask) << i;
+      ASSERT_EQ(got.scatterMask, want.scatterMask) << i;
+      ASSERT_EQ(got.normalMask, want.normalMask) << i;
+      sawTypes |= (got.wildMask ? 1u : 0u) | (got.bonusMask ? 2u : 0u) | (got.scatterMask ? 4u : 0u);
+    }
+    EXPECT_EQ(ra.NextU64(), rb.NextU64());
+    EXPECT_EQ(sawTypes, 7u);  // every type came up
+  }
+}
+
 TEST(FaceSampler, DrawProbabilitiesFollowTheAcceptanceCounts) {
   const auto table = HardTable();
   const FaceSampler s(table, 2, {30, 20});
