@@ -499,7 +499,8 @@ void Engine::DestroyNow(GameObject& go) {
   while (!go.transform().children().empty()) {
     Transform* child = go.transform().children().back();
     DestroyNow(child->gameObject());
-    // DestroyNow detaches the child, so the loop advances.
+    // DestroyNow detaches the child; make sure of it so the loop always advances.
+    if (!go.transform().children().empty() && go.transform().children().back() == child) child->DetachFromParent();
   }
   while (!go.components_.empty()) DestroyComponentNow(*go.components_.back());
   if (pointerPressed_.get() == &go) pointerPressed_.reset();
