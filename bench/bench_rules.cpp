@@ -86,7 +86,8 @@ void BM_FaceShortcut(benchmark::State& state) {
 }
 BENCHMARK(BM_FaceShortcut);
 
-// One paid math-mode spin as the simulator runs it (free spins aside).
+// One paid math-mode spin as the simulator runs it (free spins aside): a
+// freshly drawn face with its summary, all 40 lines, the report.
 void BM_MathModeSpin(benchmark::State& state) {
   const auto& m = Machine();
   const FaceSampler sampler(m.table, m.wild, m.geometry);
