@@ -223,7 +223,7 @@ class OrventSlots final : public eng::Behaviour {
   eng::Routine BonusAnimatedIcon(int r, int s);
   eng::Routine LevelChange();
 
-  // --- bonus games (CallBonus real, the rest stubs.cpp) -----------------------------------
+  // --- bonus games (CallBonus real, BonusSpinWin in panels.cpp, the rest stubs.cpp) --------
   void CallBonus();
   void SetNextBonus();
   eng::Routine BonusFade();
@@ -237,7 +237,7 @@ class OrventSlots final : public eng::Behaviour {
   void BonusSpinWin();
   void DrawOutline(eng::Rect position, const std::string& text, eng::Color outColor);
 
-  // --- controls, bet and panels (GetTotalBet real, the rest stubs.cpp) ---------------------
+  // --- controls, bet and panels (slot_features/controls.cpp, panels.cpp) -------------------
   void Click(eng::Vec3 position);
   void ButtonsUp();
   void DarkenButtons();
@@ -273,7 +273,7 @@ class OrventSlots final : public eng::Behaviour {
   void Mute();
   void setDefaultButtonLeaderBoard();
 
-  // --- boosts and timed offers (stubs.cpp) ----------------------------------------------
+  // --- boosts and timed offers (notnow, dontofferagain, GetCoin in panels.cpp; the rest stubs.cpp)
   void Doublepayout();
   void Morebonus();
   void MoreScater();
@@ -334,6 +334,8 @@ class OrventSlots final : public eng::Behaviour {
   void UpdateBackKey();
   void UpdatePayoutIndicators();
   void UpdateBoostCountdowns();
+  // The big-win banner's count-up text, last in the frame step.
+  void UpdateBigWinCounter();
   // The numbered tab of every configured payline, in the GUI pass.
   void DrawLineTabs();
   // Per-frame steps of the spin cycle.
@@ -353,6 +355,10 @@ class OrventSlots final : public eng::Behaviour {
   uint64_t settledSpins_ = 0;
   uint64_t spinsStarted_ = 0;
   bool configurationComplete_ = true;
+  // Counts the big-win and five-of-a-kind shows started; a show hides its
+  // banner only while no later show has taken it over.
+  uint64_t bigWinShows_ = 0;
+  uint64_t fiveOfKindShows_ = 0;
 };
 
 }  // namespace slots

@@ -50,8 +50,6 @@ void OrventSlots::RandomArrangement(std::vector<float>&) {}
 void OrventSlots::CollectBonus() {}
 // Blinks the collect-bonus button while the free bonus is collectable.
 eng::Routine OrventSlots::ShowCollectBonus() { co_return; }
-// Takes the bonus-spin offer.
-void OrventSlots::BonusSpinWin() {}
 // Draws a GUI label with a one-pixel outline.
 void OrventSlots::DrawOutline(eng::Rect, const std::string&, eng::Color) {}
 
@@ -64,16 +62,10 @@ void OrventSlots::Morebonus() {}
 void OrventSlots::MoreScater() {}
 // Takes the double-payout offer.
 void OrventSlots::watchnow() {}
-// Declines the double-payout offer.
-void OrventSlots::notnow() {}
-// Declines the double-payout offer until the next launch.
-void OrventSlots::dontofferagain() {}
 // Spends a triple-payout charge.
 void OrventSlots::TriplexButton() {}
 // Resets the triple-payout controls.
 void OrventSlots::ResetTripleTimer() {}
-// The out-of-coins offer: 1000 coins at once.
-void OrventSlots::GetCoin() {}
 // Starts the more-bonus boost.
 void OrventSlots::SetMoreBonus() {}
 // The bonus symbol drawn as Common.

@@ -29,6 +29,7 @@ TEST_F(Controls, LinesAndBetStepAndWrapRound) {
       {"one level up", F::IncreaseBet, 40, 2, 40, 3},
       {"the top level wraps to 0", F::IncreaseBet, 40, top, 40, 0},
       {"a stored level above the top wraps to 0", F::IncreaseBet, 40, top + 3, 40, 0},
+      {"a stored level below 0 steps up from the bottom it shows", F::IncreaseBet, 40, -2, 40, 1},
       {"one level down", F::DecreaseBet, 40, 2, 40, 1},
       {"level 0 wraps to the top", F::DecreaseBet, 40, 0, 40, top},
       {"a stored level above the top comes down to the top", F::DecreaseBet, 40, top + 3, 40, top},

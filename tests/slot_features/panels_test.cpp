@@ -75,9 +75,11 @@ TEST_F(Panels, APressOnAPanelButtonNeverReachesTheSlotButtonBehindIt) {
 
 TEST_F(Panels, TheBackKeyClosesThePaytableFirstThenOnePanelPerPress) {
   u->review = true;
-  const PanelField order[] = {&OrventSlots::DoubleWinPanel, &OrventSlots::RateUsPanel, &OrventSlots::boostPanel,
-                              &OrventSlots::InfoPanel,      &OrventSlots::MenuPanel,   &OrventSlots::TriplePayoutPanel,
-                              &OrventSlots::isOutofMoney};
+  u->counterBonus = 40;
+  const PanelField order[] = {&OrventSlots::DoubleWinPanel, &OrventSlots::RateUsPanel,     &OrventSlots::boostPanel,
+                              &OrventSlots::InfoPanel,      &OrventSlots::MenuPanel,       &OrventSlots::TriplePayoutPanel,
+                              &OrventSlots::isOutofMoney,   &OrventSlots::BonusSpinPanel};
+  eng::LogCapture cap(engine.log());
   Tap(F::PayTable);
   ASSERT_TRUE(m->showPayTable);
   ASSERT_FALSE(Shown(m->ButtonsMenu));
@@ -94,7 +96,48 @@ TEST_F(Panels, TheBackKeyClosesThePaytableFirstThenOnePanelPerPress) {
       EXPECT_EQ(Shown(m->*order[j]), j > i) << "press " << i + 1 << ", " << (m->*order[j])->name;
   }
   EXPECT_FALSE(u->review);  // backing out of the rate-us request answers it
+  // Backing out of the bonus-spin offer takes it.
+  EXPECT_TRUE(cap.ContainsSubstring("CallBonus: would start"));
+  EXPECT_EQ(u->counterBonus, 0);
   EXPECT_FALSE(Shown(m->QuitPanel));
+}
+
+TEST_F(Panels, EveryOfferAnswerThatNeedsNoServiceClosesItsPanel) {
+  struct Case {
+    PanelField panel;
+    const char* button;
+  };
+  const Case cases[] = {
+      {&OrventSlots::BonusSpinPanel, "BonusSpinWinButton"},
+      {&OrventSlots::DoubleWinPanel, "notnowButton"},
+      {&OrventSlots::DoubleWinPanel, "dontofferagainButton"},
+      {&OrventSlots::isOutofMoney, "GetCoinButton"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    u->counterBonus = 40;
+    u->doubleWinEnabled = true;
+    const double coins = u->coins;
+    m->DarkenButtons();
+    (m->*c.panel)->SetActive(true);
+    eng::LogCapture cap(engine.log());
+    TapUi(c.button);
+    EXPECT_FALSE(Shown(m->*c.panel));
+    const std::string b = c.button;
+    EXPECT_EQ(u->counterBonus, b == "BonusSpinWinButton" ? 0 : 40);
+    EXPECT_EQ(cap.ContainsSubstring("CallBonus: would start"), b == "BonusSpinWinButton");
+    EXPECT_EQ(u->doubleWinEnabled, b != "dontofferagainButton");
+    // The coins are there at once, without a count-up.
+    EXPECT_DOUBLE_EQ(u->coins, coins + (b == "GetCoinButton" ? 1000 : 0));
+    EXPECT_DOUBLE_EQ(u->fluxCoins, u->coins);
+    // With the offer answered the slot buttons take presses again.
+    m->lineCount = 10;
+    Tap(F::IncreaseLines);
+    EXPECT_EQ(m->lineCount, 11);
+    if (b == "BonusSpinWinButton") {
+      EXPECT_EQ(Button(F::Spin).sprite->GetComponent<eng::SpriteRenderer>()->material.color, eng::Color::White());
+    }
+  }
 }
 
 TEST_F(Panels, TheBackKeyTogglesTheQuitPanelExceptInABonusGame) {
