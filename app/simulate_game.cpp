@@ -152,6 +152,8 @@ SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
   auto engine = std::make_unique<eng::Engine>();  // in-memory settings, nothing touches the disk
   eng::Engine& e = *engine;
   e.random().Seed(o.seed);
+  // Nothing is watched or pressed here: the GUI pass only draws line tabs.
+  e.SetGuiPassEnabled(false);
   RegisterPlomvaleScene(e, PlomvaleSceneOptions{o.contentPath});
   e.LoadSceneNow(kPlomvaleSceneName);
   OrventSlots* m = e.FindObjectOfType<OrventSlots>();

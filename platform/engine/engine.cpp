@@ -65,7 +65,7 @@ void Engine::Step(float dt) {
   TickComponents(dt);
 
   // 7. gui
-  RunGui();
+  if (guiPassEnabled_) RunGui();
 
   // 8. render
   if (renderer_) renderer_->Render(*this);
@@ -285,6 +285,8 @@ void Engine::EndOfFrame() {
 }
 
 void Engine::CompactLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
   // Destroyed entries are left in place (their ids read invalid) so that a
   // destroy costs nothing per list; they go here, before their memory does.
   auto gone = [](auto* p) { return p == nullptr || !p->id().valid(); };
@@ -482,6 +484,7 @@ void Engine::DestroyComponentNow(Component& c) {
   }
   objects_.Remove(c.id_);
   c.id_ = {};
+  listsDirty_ = true;
   // The memory lives until the end of the frame: the caller may be running
   // inside one of the component's own hooks.
   auto& comps = c.gameObject().components_;
@@ -507,6 +510,7 @@ void Engine::DestroyNow(GameObject& go) {
   go.transform().DetachFromParent();
   objects_.Remove(go.id_);
   go.id_ = {};
+  listsDirty_ = true;
   if (go.listIndex_ < gameObjects_.size() && gameObjects_[go.listIndex_].get() == &go)
     graveyard_.push_back(std::move(gameObjects_[go.listIndex_]));
 }

@@ -157,6 +157,10 @@ class Engine {
   Resources& resources() { return resources_; }
   RoutineScheduler& routines() { return routines_; }
   void SetRenderer(RenderBackend* r) { renderer_ = r; }
+  // A run that nobody watches and nobody presses (fast simulation) may skip
+  // the GUI pass; everything else keeps it, since OnGUI also takes input.
+  void SetGuiPassEnabled(bool on) { guiPassEnabled_ = on; }
+  bool guiPassEnabled() const { return guiPassEnabled_; }
   ObjectTable& objects() { return objects_; }
 
   // Frame counters used by tests and benchmarks.
@@ -225,6 +229,8 @@ class Engine {
   RoutineScheduler routines_;
   RenderBackend* renderer_ = nullptr;
   bool inFrame_ = false;
+  bool listsDirty_ = false;
+  bool guiPassEnabled_ = true;  // something was destroyed since the last compaction
 };
 
 template <typename T>

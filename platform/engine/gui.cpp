@@ -146,7 +146,7 @@ void Gui::ResetState() {
 void Gui::BeginPass(const GuiInput& input) {
   if (inPass_) EndPass();
   input_ = input;
-  drawList_.commands.clear();
+  used_ = 0;  // commands are overwritten in place; EndPass trims what is left over
   warnings_.clear();
   groups_.clear();
   nextControl_ = 0;
@@ -156,6 +156,7 @@ void Gui::BeginPass(const GuiInput& input) {
 }
 
 void Gui::EndPass() {
+  drawList_.commands.resize(used_);
   if (!groups_.empty()) {
     warnings_.push_back("GUI group left open at the end of the pass: " + std::to_string(groups_.size()));
     groups_.clear();
@@ -185,7 +186,14 @@ Vec2 Gui::pointerPosition() const {
 bool Gui::PointerInside(Rect r) const { return Hit(ToScreen(r)); }
 
 GuiDrawCommand& Gui::Record(GuiCommandKind kind, Rect screen, const GuiStyle& style, GuiControlState state) {
-  GuiDrawCommand c;
+  // Last pass's commands are reused in place: a command is large (and holds
+  // strings), and a pass records dozens of them every frame.
+  auto& commands = drawList_.commands;
+  if (used_ >= commands.size()) commands.emplace_back();
+  GuiDrawCommand& c = commands[used_++];
+  c.text.clear();
+  c.texture.clear();
+  c.scaleMode = ScaleMode::StretchToFill;
   c.kind = kind;
   c.rect = screen;
   c.clip = currentClip();
@@ -211,8 +219,7 @@ GuiDrawCommand& Gui::Record(GuiCommandKind kind, Rect screen, const GuiStyle& st
   c.state = state;
   c.depth = depth;
   c.enabled = enabled;
-  drawList_.commands.push_back(std::move(c));
-  return drawList_.commands.back();
+  return c;
 }
 
 void Gui::Label(Rect r, std::string_view text, const GuiStyle* style) {

@@ -217,6 +217,7 @@ class Gui {
   GuiSkin* skin_;
   GuiInput input_;
   GuiDrawList drawList_;
+  size_t used_ = 0;  // commands recorded in this pass
   std::vector<Group> groups_;
   std::vector<std::string> warnings_;
   int nextControl_ = 0;
