@@ -129,6 +129,7 @@ void OrventSlots::Update() {
   UpdatePayoutIndicators();
   UpdateSpinMusic(dt);
   UpdateBoostCountdowns();
+  UpdateBigWinCounter();
 }
 
 void OrventSlots::MoveReels(float dt) {
@@ -219,8 +220,12 @@ void OrventSlots::StopReel(int key) {
   float amount = 0;
   for (const LineInfo& line : linesInfo.lineInfo)
     if (line.winningValue > 0) amount += line.winningValue;
-  for (const LineInfo& line : linesInfo.lineInfo) {
+  for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
+    const LineInfo& line = linesInfo.lineInfo[i];
     if (!line.winner) continue;
+    // A line won only by its bonus symbols still holds an earlier spin's
+    // run; its cells are marked by their landing animation instead.
+    if (i < eval_.lines.size() && !eval_.lines[i].paid) continue;
     for (size_t j = 0; j < line.winningIconIDs.size() && j < reelInfo.size(); ++j) {
       const size_t r = payoutOrder == PayoutOrder::fromLeft ? j : reelInfo.size() - 1 - j;
       auto& order = reelInfo[r].slotOrder;

@@ -264,8 +264,11 @@ void OrventSlots::UpdateWinEffects() {
     }
     if (effectsTimer >= kLineTurn) effectsTimer = 0;
   }
+}
 
-  // The big-win banner counts up with the coin counter.
+// The big-win banner counts up with the coin counter.
+void OrventSlots::UpdateBigWinCounter() {
+  const UserData* u = profile();
   const eng::GameObject* banner = bigWin.get();
   if (banner && banner->activeSelf() && u)
     if (auto* label = bigWinText.get()) {

@@ -2,6 +2,7 @@
 // and animation on the paying side, the mend for lines won by bonus symbols
 // alone, the double-up blink, the banners and the level-up show.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,8 @@ TEST_F(Presentation, ALineWonOnlyByItsBonusSymbolsFramesThoseSymbolsNotTheCellsO
   ASSERT_EQ(line.winningIconIDs, earlierRun);  // not cleared by the evaluation
   ASSERT_EQ(Winners(), (std::vector<int>{10, 14}));
   ASSERT_TRUE(Settle());
+  // The stop of the last reel marks no cell of the earlier run either.
+  for (int r = 0; r < 2; ++r) EXPECT_FALSE(CellOf(10, r).canAnimate) << "reel " << r;
 
   std::array<bool, 5> framedWhileLine10{};
   for (int i = 0; i < 60 * 5; ++i) {
@@ -219,6 +222,29 @@ TEST_F(Presentation, TheBigWinBannerStaysForItsTimeAndCountsUpWithTheCoins) {
     }
   }
   EXPECT_NEAR(shown, 3.9, 1.5 * run.step());
+}
+
+TEST_F(Presentation, ABannerShownAgainBeforeItsEarlierShowEndsStaysForTheNewShowsFullTime) {
+  struct Case {
+    const char* name;
+    std::function<eng::Routine()> show;
+    eng::GameObject* banner;
+    double length;
+  };
+  u->coins = u->fluxCoins = 5000;
+  for (const Case& c : {Case{"big win", [&] { return m->ShowBigWin(1000); }, m->bigWin.get(), 3.9},
+                        Case{"five of a kind", [&] { return m->ShowFiveOfKind(); }, m->fiveOfKind.get(), 1.9}}) {
+    m->StartCoroutine(c.show());
+    run.RunSeconds(1);
+    m->StartCoroutine(c.show());  // the next win's show, while the first still runs
+    double shown = 0;
+    while (c.banner->activeSelf() && shown < 10) {
+      run.RunFrames(1);
+      shown += run.step();
+    }
+    // Hidden at the second show's end, not at the first one's.
+    EXPECT_NEAR(shown, c.length, 1.5 * run.step()) << c.name;
+  }
 }
 
 TEST_F(Presentation, TheCoinShowerRunsWhileABigWinIsStillCounting) {
