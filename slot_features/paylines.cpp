@@ -56,10 +56,14 @@ void OrventSlots::GenerateLineInfo() {
             go->transform().position() + eng::Vec3{0, 0, kTowardViewer};
     }
   }
-  // A line without its object is skipped whole: no geometry and no cells
-  // (such a line is never one of the active ones).
+  // Every configured line gets its face cells, drawn or not, so each active
+  // line can be judged; only lines with an object are drawn.
   for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
     LineInfo& line = linesInfo.lineInfo[i];
+    const rules::LineRows rows = line.LineNumbers.Rows();
+    line.lineNumbers.resize(rules::kNumReels);
+    for (int k = 0; k < rules::kNumReels; ++k)
+      line.lineNumbers[static_cast<size_t>(k)] = static_cast<int>(rows[static_cast<size_t>(k)]) + k * numOfSlots;
     eng::GameObject* go = line.lineParent.get();
     if (!go) continue;
     go->SetActive(false);
@@ -68,10 +72,6 @@ void OrventSlots::GenerateLineInfo() {
       lead->material.shader = linesInfo.lineShader;
       lead->material.color = line.thisColor;
     }
-    const rules::LineRows rows = line.LineNumbers.Rows();
-    line.lineNumbers.resize(rules::kNumReels);
-    for (int k = 0; k < rules::kNumReels; ++k)
-      line.lineNumbers[static_cast<size_t>(k)] = static_cast<int>(rows[static_cast<size_t>(k)]) + k * numOfSlots;
     if (IsRightTab(line)) ReverseLineVisuals(static_cast<int>(i));
     else LineVisuals(static_cast<int>(i));
   }

@@ -27,13 +27,15 @@ void ExpectPoint(eng::Vec3 got, eng::Vec3 want, const std::string& what) {
 TEST_F(Paylines, EachLineRunsFromItsTabThroughItsFiveCellsAndOffTheFarSideAllHidden) {
   // A tab at x = 0 counts as a left tab.
   m->linesInfo.lineInfo[2].lineBoxPosition.x = 0;
-  // A line without its object gets neither geometry nor cells.
+  // A line without its object is not drawn but still gets its cells, so it
+  // can be judged like any other active line.
   LineInfo& bare = m->linesInfo.lineInfo[39];
   engine.DestroyImmediate(bare.lineParent.get());
   bare.lineNumbers.clear();
-  m->lineCount = 39;
   m->GenerateLineInfo();
-  EXPECT_TRUE(bare.lineNumbers.empty());
+  std::vector<int> expectCells;
+  for (int k = 0; k < 5; ++k) expectCells.push_back(static_cast<int>(bare.LineNumbers.Rows()[static_cast<size_t>(k)]) + 4 * k);
+  EXPECT_EQ(bare.lineNumbers, expectCells);
   // Cell points: the symbol showing each row, half a unit toward the viewer.
   for (int r = 0; r < 5; ++r)
     for (int k = 0; k < 4; ++k) {
