@@ -673,8 +673,15 @@ void BuildScene(eng::Engine& e, const Content& content) {
   eng::GameObject& menu = Make(e, "ButtonsMenu");
   m.ButtonsMenu = menu;
   BuildButtons(e, m, layout, menu, paytablePage);
-  m.winBetButtonUpLight = eng::Sprite(ArtName(layout["winBetButtonUpLight"]));
-  m.collectBonusButtonUpLight = eng::Sprite(ArtName(layout["collectBonusButtonUpLight"]));
+  // The lit pictures of the double-up (8) and collect-bonus (9) buttons take their button's size.
+  auto litFor = [&m](const JsonField& art, size_t button) {
+    eng::Sprite lit(ArtName(art));
+    if (button < m.buttonInfo.size() && m.buttonInfo[button].buttonUp.valid())
+      lit.size = m.buttonInfo[button].buttonUp.size;
+    return lit;
+  };
+  m.winBetButtonUpLight = litFor(layout["winBetButtonUpLight"], 8);
+  m.collectBonusButtonUpLight = litFor(layout["collectBonusButtonUpLight"], 9);
   BuildDisplays(e, m, layout);
 
   eng::GameObject& info = Make(e, "InfoWord", nullptr, Vec3Of(layout["infoWord"]["position"]));

@@ -194,8 +194,6 @@ eng::Routine OrventSlots::BlinkWinBet() {
       co_return;
     }
     eng::Sprite shown = winBetButtonLight ? winBetButtonUpLight : tempButtonUp;
-    // The lit picture takes the button's own size.
-    if (winBetButtonLight && tempButtonUp.valid()) shown.size = tempButtonUp.size;
     winBetButtonLight = !winBetButtonLight;
     b->buttonUp = shown;
     if (eng::SpriteRenderer* image = Image(b->sprite)) image->sprite = shown;
