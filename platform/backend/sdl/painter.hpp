@@ -32,6 +32,7 @@ struct Painter {
   RenderStats& stats;
   const std::vector<std::string>& layers;
   Geometry geo{};
+  SDL_Rect clip{0, 0, 0, 0};  // the clip in force, window pixels
 
   // Clips to a window rectangle (and always to the content area).
   void Clip(Rect window);
@@ -41,6 +42,8 @@ struct Painter {
   // world_draw.cpp
   void DrawCameras();
   void DrawCamera(const Camera& cam);
+  // The camera's viewport in window pixels.
+  Rect ViewRect(const Camera& cam) const;
   void DrawSprite(const Camera& cam, const SpriteRenderer& s);
   void DrawLabel(const Camera& cam, const TextLabel& t);
   void DrawLine(const Camera& cam, const LineRenderer& l);

@@ -35,6 +35,7 @@ void SdlRenderer::Render(Engine& engine) {
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   Painter p{renderer_, engine, *textures_, *text_, box_, stats_, layers_};
+  p.clip = {0, 0, box_.windowWidth, box_.windowHeight};
   p.DrawCameras();
   p.Clip(p.ContentRect());
   p.DrawUi();
@@ -49,6 +50,7 @@ void SdlRenderer::Render(Engine& engine) {
 void Painter::Clip(Rect window) {
   SDL_Rect rc = ToSdlRect(window.Intersect(box.content()));
   SDL_RenderSetClipRect(r, &rc);
+  clip = rc;
 }
 
 void Painter::Fill(Rect window, Color c) {
@@ -84,6 +86,15 @@ void Painter::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const Vec2 (&uv)[4], Co
                  static_cast<int>(std::lround(Clamp(c[1].x - c[0].x, 0.0f, 1e6f))),
                  static_cast<int>(std::lround(Clamp(c[3].y - c[0].y, 0.0f, 1e6f)))};
     if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) dst.w = src.w, dst.h = src.h;
+    // A stretch that stays the same is made once and then copied. Only when
+    // nothing of it is clipped: a clipped stretch samples differently.
+    if (flip == SDL_FLIP_NONE && (dst.w != src.w || dst.h != src.h) && dst.x >= clip.x && dst.y >= clip.y &&
+        dst.x + dst.w <= clip.x + clip.w && dst.y + dst.h <= clip.y + clip.h) {
+      if (SDL_Texture* stretched = textures.Stretched(tex, src, dst.w, dst.h)) {
+        tex = stretched;
+        src = {0, 0, dst.w, dst.h};
+      }
+    }
     SDL_SetTextureColorMod(tex, ToByte(col.r), ToByte(col.g), ToByte(col.b));
     SDL_SetTextureAlphaMod(tex, ToByte(col.a));
     if (flip == SDL_FLIP_NONE)

@@ -53,19 +53,32 @@ int Painter::LayerIndex(const std::string& layer) const {
   return it == layers.end() ? static_cast<int>(layers.size()) : static_cast<int>(it - layers.begin());
 }
 
+Rect Painter::ViewRect(const Camera& cam) const {
+  const Rect pr = cam.pixelRect();  // logical, bottom-left origin
+  const Vec2 tl = box.ScreenToWindow({pr.x, pr.yMax()});
+  return {tl.x, tl.y, pr.width * box.scale, pr.height * box.scale};
+}
+
 void Painter::DrawCameras() {
   std::vector<Camera*> cams;
   for (Camera* c : engine.cameras())
     if (c && c->alive() && c->enabled && c->gameObject().activeInHierarchy()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  for (Camera* c : cams) DrawCamera(*c);
+  // A camera whose whole view a later camera clears draws nothing that shows.
+  const Rect content = box.content();
+  auto inside = [](Rect a, Rect b) { return a.x >= b.x && a.y >= b.y && a.xMax() <= b.xMax() && a.yMax() <= b.yMax(); };
+  for (size_t i = 0; i < cams.size(); ++i) {
+    const Rect view = ViewRect(*cams[i]).Intersect(content);
+    bool hidden = false;
+    for (size_t j = i + 1; j < cams.size() && !hidden; ++j)
+      hidden = cams[j]->clearColor && inside(view, ViewRect(*cams[j]).Intersect(content));
+    if (!hidden) DrawCamera(*cams[i]);
+  }
 }
 
 void Painter::DrawCamera(const Camera& cam) {
   ++stats.cameras;
-  Rect pr = cam.pixelRect();  // logical, bottom-left origin
-  Vec2 tl = box.ScreenToWindow({pr.x, pr.yMax()});
-  Rect view{tl.x, tl.y, pr.width * box.scale, pr.height * box.scale};
+  const Rect view = ViewRect(cam);
   Clip(view);
   if (cam.clearColor) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
