@@ -1,6 +1,9 @@
 #include "app/commands.hpp"
 
+#include <charconv>
+#include <cstdlib>
 #include <iostream>
+#include <string>
 #include <optional>
 
 #include "app/game_session.hpp"
@@ -20,6 +23,31 @@ std::string simDataDir;
 std::string notifyDataDir;
 uint64_t playSeed = 0;
 uint64_t simSeed = 1;
+
+// Validators with messages a player can read ("--spins wants a whole number of at least 1, got abc").
+CLI::Validator WholeNumberAtLeast(long long least) {
+  return CLI::Validator(
+      [least](std::string& text) -> std::string {
+        long long v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || v < least)
+          return "wants a whole number of at least " + std::to_string(least) + ", got \"" + text + "\"";
+        return {};
+      },
+      "INT>=" + std::to_string(least));
+}
+
+CLI::Validator Seconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(v >= 0) || v > 1e9)
+          return "wants a number of seconds from 0 to 1e9, got \"" + text + "\"";
+        return {};
+      },
+      "SECONDS");
+}
 
 int RunNotifications() {
   std::filesystem::path dir = notifyDataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(notifyDataDir);
@@ -43,13 +71,11 @@ void AddCommands(CLI::App& app) {
   p->add_flag("--headless", play.headless, "Run without a window or drawing");
   p->add_option("--seed", playSeed, "Seed of the random generator (deterministic play)");
   p->add_option("--data-dir", play.dataDir, "Folder of the stored settings (default: $XDG_DATA_HOME/dravolk-slots)");
-  p->add_option("--seconds", play.seconds, "Headless: seconds of game time to run, then exit")
-      ->check(CLI::NonNegativeNumber);
+  p->add_option("--seconds", play.seconds, "Headless: seconds of game time to run, then exit")->check(Seconds());
   p->add_option("--screenshot", play.screenshot, "Render offscreen, save a PNG to FILE and exit");
-  p->add_option("--after", play.after, "With --screenshot: seconds of game time before the shot")
-      ->check(CLI::NonNegativeNumber);
+  p->add_option("--after", play.after, "With --screenshot: seconds of game time before the shot")->check(Seconds());
   p->add_option("--spin-at", play.spinAt, "With --screenshot: press SPIN at this many seconds of game time")
-      ->check(CLI::NonNegativeNumber);
+      ->check(Seconds());
   p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)");
   p->add_option("--scene", play.scene, "Start in this scene instead of the game's start scene");
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");
@@ -58,11 +84,11 @@ void AddCommands(CLI::App& app) {
   });
 
   CLI::App* s = app.add_subcommand("simulate", "Play the machine fast and report its numbers");
-  s->add_option("--spins", sim.spins, "Paid spins to play")->required()->check(CLI::PositiveNumber);
+  s->add_option("--spins", sim.spins, "Paid spins to play")->required()->check(WholeNumberAtLeast(1));
   s->add_option("--seed", simSeed, "Seed of the random generator");
-  s->add_option("--threads", sim.threads, "Threads (math mode)")->check(CLI::Range(1, 256));
-  s->add_option("--bet", sim.betIndex, "Bet index")->check(CLI::NonNegativeNumber);
-  s->add_option("--lines", sim.lines, "Active paylines")->check(CLI::PositiveNumber);
+  s->add_option("--threads", sim.threads, "Threads (math mode), 1 to 256")->check(CLI::Range(1, 256));
+  s->add_option("--bet", sim.betIndex, "Bet index")->check(WholeNumberAtLeast(0));
+  s->add_option("--lines", sim.lines, "Active paylines")->check(WholeNumberAtLeast(1));
   s->add_option("--mode", simMode, "game: the real machine through frames; math: the rules alone")
       ->check(CLI::IsMember({"game", "math"}));
   s->add_option("--content", sim.contentPath, "Machine content file of the scene's schema");
