@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/game_session.hpp"
@@ -51,9 +52,25 @@ std::optional<Session> Start(const PlayOptions& o, bool inMemory) {
   return session;
 }
 
+constexpr const char* kNoDisplay =
+    "slots: no display to open the game window on; use `slots play --headless`, "
+    "`slots play --screenshot FILE`, or run it under `xvfb-run`\n";
+
+// No X or Wayland display and no video driver asked for: say so before the
+// video system starts probing (and printing errors of its own).
+bool DisplayAvailable() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(var); v && *v) return true;
+  return false;
+}
+
 }  // namespace
 
 int RunWindowed(const PlayOptions& o) {
+  if (!DisplayAvailable()) {
+    std::cerr << kNoDisplay;
+    return 1;
+  }
   int w = 0, h = 0;
   std::string error;
   if (!o.size.empty() && !ParseWindowSize(o.size, &w, &h, &error)) {
@@ -70,8 +87,7 @@ int RunWindowed(const PlayOptions& o) {
   auto runner = eng::sdl::SdlRunner::Open(e, ro, &error, &noDisplay);
   if (!runner) {
     if (noDisplay)
-      std::cerr << "slots: no display to open the game window on; use `slots play --headless`, "
-                   "`slots play --screenshot FILE`, or run it under `xvfb-run`\n";
+      std::cerr << kNoDisplay;
     else
       std::cerr << "slots: " << error << "\n";
     return 1;
