@@ -325,7 +325,9 @@ class OrventSlots final : public eng::Behaviour {
   bool configurationComplete() const { return configurationComplete_; }
 
  private:
-  // Per-frame steps owned by other roles (stubs.cpp / free_spins.cpp).
+  // Per-frame steps of the other roles (controls, panels, presentation, free
+  // spins; the chest fades, payout indicators and boost countdowns are still
+  // empty in stubs.cpp).
   void UpdatePointerInput();
   void UpdateSoundIndicator();
   void UpdateBonusFades();

@@ -1,7 +1,7 @@
-// Operations of the machine that later work builds: payline drawing, the
-// controls and displays, the win presentation, the chest game and the bonus
-// rotation, the boosts and the advertising. Each exists under its name so
-// the spin cycle and the scene can call it; the body comes with its feature.
+// Operations of the machine that later work builds: the chest game and the
+// bonus rotation, the boosts, the bonus-game trips and the advertising. Each
+// exists under its name so the spin cycle and the scene can call it; the
+// body comes with its feature.
 // CallBonus is the one exception: it says which bonus it would start and
 // clears the pending picks, so play does not stall meanwhile.
 #include <string>
@@ -17,7 +17,7 @@ namespace slots {
 void OrventSlots::UpdateBonusFades() {}
 // Double and triple payout indicators and the triple timer.
 void OrventSlots::UpdatePayoutIndicators() {}
-// Countdowns of the frequency boosts and the big-win counter text.
+// Countdowns of the frequency boosts (the big-win counter is UpdateBigWinCounter).
 void OrventSlots::UpdateBoostCountdowns() {}
 
 // --- bonus games ------------------------------------------------------------------
