@@ -165,7 +165,7 @@ class OrventSlots final : public eng::Behaviour {
   void Awake() override;   // the set-up (startup.cpp)
   void Start() override;   // starts the start routine (startup.cpp)
   void Update() override;  // the per-frame step (spin_cycle.cpp)
-  void OnGUI() override;   // line tabs and chest values (slot_features/gui_pass.cpp)
+  void OnGUI() override;   // the line tabs (slot_features/gui_pass.cpp)
   void OnMouseDown() override;
   void OnMouseUp() override;
   const eng::Operations* operations() const override;
@@ -190,7 +190,7 @@ class OrventSlots final : public eng::Behaviour {
   // --- start-up (startup.cpp) ----------------------------------------------------------
   eng::Routine StartRoutine();
 
-  // --- free spins (free_spins.cpp) ------------------------------------------------------
+  // --- free spins (slot_features/free_spins.cpp) ----------------------------------------
   void EngageScatters();
   void ScatterTimerAdd(float value);
   void SetFreeSpinBack();
@@ -223,7 +223,8 @@ class OrventSlots final : public eng::Behaviour {
   eng::Routine BonusAnimatedIcon(int r, int s);
   eng::Routine LevelChange();
 
-  // --- bonus games (CallBonus real, BonusSpinWin in panels.cpp, the rest stubs.cpp) --------
+  // --- bonus games (slot_features/stubs.cpp, still empty but for CallBonus, which logs the
+  // bonus it would start; BonusSpinWin in panels.cpp) ---------------------------------------
   void CallBonus();
   void SetNextBonus();
   eng::Routine BonusFade();
@@ -237,7 +238,8 @@ class OrventSlots final : public eng::Behaviour {
   void BonusSpinWin();
   void DrawOutline(eng::Rect position, const std::string& text, eng::Color outColor);
 
-  // --- controls, bet and panels (slot_features/controls.cpp, panels.cpp) -------------------
+  // --- controls, bet and panels (slot_features/controls.cpp, panels.cpp;
+  // setDefaultButtonLeaderBoard beside the double-up images in spin_cycle.cpp) ---------------
   void Click(eng::Vec3 position);
   void ButtonsUp();
   void DarkenButtons();
@@ -273,7 +275,8 @@ class OrventSlots final : public eng::Behaviour {
   void Mute();
   void setDefaultButtonLeaderBoard();
 
-  // --- boosts and timed offers (notnow, dontofferagain, GetCoin in panels.cpp; the rest stubs.cpp)
+  // --- boosts and timed offers (notnow, dontofferagain, GetCoin in slot_features/panels.cpp;
+  // the rest still empty in slot_features/stubs.cpp) -----------------------------------------
   void Doublepayout();
   void Morebonus();
   void MoreScater();
@@ -294,7 +297,8 @@ class OrventSlots final : public eng::Behaviour {
   void VideoAds();
   void InterstitialAds();
 
-  // --- bonus game hand-off (EndExternalBonusGame and the displays real) -----------------
+  // --- bonus game hand-off (EndExternalBonusGame and the displays in startup.cpp; the rest
+  // still empty in slot_features/stubs.cpp) ---------------------------------------------------
   eng::Routine Wheel();
   eng::Routine Memory();
   eng::Routine Dice();
@@ -315,8 +319,6 @@ class OrventSlots final : public eng::Behaviour {
   int BetIndex() const;
   // The evaluation of the last spin, for the simulator and tests.
   const rules::EvalResult& lastEvaluation() const { return eval_; }
-  // The amount the last reel's stop settled.
-  float lastSettledWin() const { return lastWin_; }
   // Counts settled spins (stops of reel 4) and spins that started.
   uint64_t settledSpins() const { return settledSpins_; }
   uint64_t spinsStarted() const { return spinsStarted_; }
@@ -345,6 +347,8 @@ class OrventSlots final : public eng::Behaviour {
   void SpringBack(float dt);
   void UpdateSpinMusic(float dt);
 
+  // Copies the symbol table's rule fields into ruleTable_ (reel_strips.cpp).
+  void TakeRuleTable();
   void CheckFixedPositions();
   const AudioInfo* Sound(int index) const;
   void SaveDoubleUpImages();
@@ -353,7 +357,6 @@ class OrventSlots final : public eng::Behaviour {
   rules::EvalResult eval_;
   std::vector<rules::SymbolRule> ruleTable_;
   std::vector<rules::LineRows> ruleLines_;
-  float lastWin_ = 0;
   uint64_t settledSpins_ = 0;
   uint64_t spinsStarted_ = 0;
   bool configurationComplete_ = true;

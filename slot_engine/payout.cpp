@@ -12,13 +12,8 @@ void OrventSlots::CalculatePayout() {
   rules::Face face{};
   for (size_t i = 0; i < face.size() && i < faceIcons.size(); ++i) face[i] = faceIcons[i];
 
-  if (ruleTable_.size() != iconInfo.size()) {
-    ruleTable_.resize(iconInfo.size());
-    for (size_t i = 0; i < iconInfo.size(); ++i) {
-      const IconInfo& in = iconInfo[i];
-      ruleTable_[i] = {in.iconType, in.frequency, in.numOfWilds, in.xTwo, in.xThree, in.xFour, in.xFive};
-    }
-  }
+  // The strips just built took the table; it is taken here only when the symbol table changed size since.
+  if (ruleTable_.size() != iconInfo.size()) TakeRuleTable();
   auto& lineList = linesInfo.lineInfo;
   ruleLines_.resize(lineList.size());
   for (size_t i = 0; i < lineList.size(); ++i) ruleLines_[i] = lineList[i].LineNumbers.Rows();

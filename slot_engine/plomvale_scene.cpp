@@ -508,8 +508,7 @@ void BuildPanels(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
   const JsonField st = layout["soundToggle"];
   m.OnOff = {eng::Sprite(ArtName(st["onSprite"])), eng::Sprite(ArtName(st["offSprite"]))};
   if (eng::GameObject* menu = m.MenuPanel.get()) {
-    if (eng::GameObject* onoff = menu->transform().Find("ONOFF") ? &menu->transform().Find("ONOFF")->gameObject() : nullptr)
-      m.ONOFF = onoff->GetComponent<eng::Image>();
+    if (eng::Transform* t = menu->transform().Find("ONOFF")) m.ONOFF = t->gameObject().GetComponent<eng::Image>();
     if (eng::Transform* t = menu->transform().Find("OnOffText")) m.OnOffText = t->gameObject().GetComponent<eng::UiText>();
   }
   if (eng::GameObject* triple = m.TriplePayoutPanel.get())

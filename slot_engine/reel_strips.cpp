@@ -65,11 +65,7 @@ void OrventSlots::UpdateIconsPerReel() {
   nextIconWild = 0;
   // The draw reads only the rule fields; the boosts change `frequency`, so
   // the table is taken afresh for every build.
-  ruleTable_.resize(iconInfo.size());
-  for (size_t i = 0; i < iconInfo.size(); ++i) {
-    const IconInfo& in = iconInfo[i];
-    ruleTable_[i] = {in.iconType, in.frequency, in.numOfWilds, in.xTwo, in.xThree, in.xFour, in.xFive};
-  }
+  TakeRuleTable();
   const rules::StripGeometry geometry{iconsPerReel, iconsPerReelDifference};
   const eng::Vec3 scale{iconSize, iconSize, 1};
 
@@ -105,6 +101,14 @@ void OrventSlots::UpdateIconsPerReel() {
     reel.targetPosition = rules::TargetPosition(length, h0, reelOffsetY);
   }
   prevIconCount = iconsPerReel;
+}
+
+void OrventSlots::TakeRuleTable() {
+  ruleTable_.resize(iconInfo.size());
+  for (size_t i = 0; i < iconInfo.size(); ++i) {
+    const IconInfo& in = iconInfo[i];
+    ruleTable_[i] = {in.iconType, in.frequency, in.numOfWilds, in.xTwo, in.xThree, in.xFour, in.xFive};
+  }
 }
 
 void OrventSlots::PopulateFaceIcons() {

@@ -47,6 +47,19 @@ void OrventSlots::SaveDoubleUpImages() {
   }
 }
 
+// The next spin withdraws a standing double-up offer: button 8 gets its own
+// images back.
+void OrventSlots::setDefaultButtonLeaderBoard() {
+  if (buttonInfo.size() > 8) {
+    ButtonInfo& b = buttonInfo[8];
+    b.buttonUp = tempButtonUp;
+    b.buttonDown = tempButtonDown;
+    if (eng::GameObject* go = b.sprite.get())
+      if (auto* image = go->GetComponent<eng::SpriteRenderer>()) image->sprite = b.buttonUp;
+  }
+  if (UserData* u = profile()) u->winDoubleBet = false;
+}
+
 void OrventSlots::OnMouseDown() { log().Write("MouseDown"); }
 void OrventSlots::OnMouseUp() { log().Write("Drag ended!"); }
 
@@ -146,7 +159,7 @@ void OrventSlots::MoveReels(float dt) {
     // The bounded move lands exactly on the goal, so every reel stops.
     p.y = eng::MoveTowards(p.y, goal, step);
     container->transform().SetPosition(p);
-    if (p.y == goal && reel.spinning) StopReel(r);
+    if (p.y == goal) StopReel(r);
   }
 }
 
@@ -187,7 +200,7 @@ void OrventSlots::StopReel(int key) {
   if (key < 0 || static_cast<size_t>(key) >= reelInfo.size()) return;
   ReelInfo& reel = reelInfo[static_cast<size_t>(key)];
   reel.spinning = false;
-  if (const AudioInfo* s = Sound(1); s && audioInfo.size() > 1 && s->audioClip.valid())
+  if (const AudioInfo* s = Sound(1); s && s->audioClip.valid())
     if (eng::GameObject* go = reel.reel.get())
       if (auto* player = go->GetComponent<eng::AudioSource>()) player->PlayOneShot(s->audioClip);
 
@@ -233,7 +246,6 @@ void OrventSlots::StopReel(int key) {
       if (p >= 0 && static_cast<size_t>(p) < order.size()) order[static_cast<size_t>(p)].canAnimate = true;
     }
   }
-  lastWin_ = amount;
   ++settledSpins_;
   if (!u) return;
 
@@ -302,23 +314,6 @@ void OrventSlots::StopReel(int key) {
 
   UpdateText();
   if (u->isNextLevel && !u->scatterSpinning && !u->inBonusGame) StartCoroutine(LevelChange(), "LevelChange");
-}
-
-}  // namespace slots
-
-namespace slots {
-
-// The next spin withdraws a standing double-up offer: button 8 gets its own
-// images back.
-void OrventSlots::setDefaultButtonLeaderBoard() {
-  if (buttonInfo.size() > 8) {
-    ButtonInfo& b = buttonInfo[8];
-    b.buttonUp = tempButtonUp;
-    b.buttonDown = tempButtonDown;
-    if (eng::GameObject* go = b.sprite.get())
-      if (auto* image = go->GetComponent<eng::SpriteRenderer>()) image->sprite = b.buttonUp;
-  }
-  if (UserData* u = profile()) u->winDoubleBet = false;
 }
 
 }  // namespace slots

@@ -207,10 +207,6 @@ eng::Routine OrventSlots::StartRoutine() {
     if (auto* panel = RateUsPanel.get()) panel->SetActive(true);
 }
 
-}  // namespace slots
-
-namespace slots {
-
 // Back from a bonus trip: the profile's displays show again, controls unlock
 // and an interrupted free-spin series goes on.
 void OrventSlots::EndExternalBonusGame() {
