@@ -64,6 +64,8 @@ bool SdlInput::Handle(const SDL_Event& e, Engine& engine, const Letterbox& box) 
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+      // A touch SDL made from a mouse click: the click itself is the input.
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
       // Touch positions are fractions of the window.
       const Vec2 p = box.WindowToScreen({e.tfinger.x * static_cast<float>(box.windowWidth),
                                          e.tfinger.y * static_cast<float>(box.windowHeight)});
@@ -85,7 +87,12 @@ bool SdlInput::Handle(const SDL_Event& e, Engine& engine, const Letterbox& box) 
       }
       Key k;
       if (!MapKey(e.key.keysym.sym, k)) return false;
-      if (down && e.key.repeat && k != Key::Backspace) return true;
+      if (down && e.key.repeat) {
+        if (k != Key::Backspace) return true;
+        // A held Backspace keeps deleting: each repeat reads as a fresh press
+        // (a down on a key already held is no press to the engine).
+        in.Inject({K::KeyUp, {}, 0, k, {}});
+      }
       in.Inject({down ? K::KeyDown : K::KeyUp, {}, 0, k, {}}, !down && pressedThisFrame_ ? 1 : 0);
       if (down) pressedThisFrame_ = true;
       return true;
