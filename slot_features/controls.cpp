@@ -185,9 +185,7 @@ void OrventSlots::MaxBet() {
   u->currentBet = static_cast<float>(maxBet);
   // Shown at once: a spin the balance refuses would leave the old numbers up.
   UpdateText();
-  const float lineBet =
-      betAmounts.empty() ? 0.0f : betAmounts[eng::ClampIndex(maxBet, betAmounts.size())];
-  SpinFromButton(*this, static_cast<float>(lineCount) * lineBet);
+  SpinFromButton(*this, GetTotalBet());
 }
 
 // --- displays ------------------------------------------------------------------------------

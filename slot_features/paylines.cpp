@@ -42,6 +42,12 @@ void SetPiece(eng::LineRenderer* piece, eng::Vec3 from, eng::Vec3 to, float widt
 
 bool IsRightTab(const LineInfo& line) { return line.lineBoxPosition.x > 0; }
 
+// The cell point of a line on reel k.
+eng::Vec3 CellPoint(const OrventSlots& m, const LineInfo& line, int k) {
+  if (k < 0 || static_cast<size_t>(k) >= line.lineNumbers.size()) return {};
+  return m.linePositions[eng::ClampIndex(line.lineNumbers[static_cast<size_t>(k)], m.linePositions.size())];
+}
+
 }  // namespace
 
 void OrventSlots::GenerateLineInfo() {
@@ -75,12 +81,6 @@ void OrventSlots::GenerateLineInfo() {
     if (IsRightTab(line)) ReverseLineVisuals(static_cast<int>(i));
     else LineVisuals(static_cast<int>(i));
   }
-}
-
-// The cell point of a line on reel k.
-static eng::Vec3 CellPoint(const OrventSlots& m, const LineInfo& line, int k) {
-  if (k < 0 || static_cast<size_t>(k) >= line.lineNumbers.size()) return {};
-  return m.linePositions[eng::ClampIndex(line.lineNumbers[static_cast<size_t>(k)], m.linePositions.size())];
 }
 
 void OrventSlots::LineVisuals(int ID) {

@@ -245,8 +245,7 @@ void OrventSlots::UpdateWinEffects() {
   // The coin shower runs while a counted-up win is still counting.
   if (displayWinningEffects && u) {
     const bool counting = u->fluxCoins != u->coins;
-    if (counting && !coinShowerEmission.enabled()) coinShowerEmission.SetEnabled(true);
-    else if (!counting && coinShowerEmission.enabled()) coinShowerEmission.SetEnabled(false);
+    if (counting != coinShowerEmission.enabled()) coinShowerEmission.SetEnabled(counting);
   }
 
   if (displayWinningLine) {
