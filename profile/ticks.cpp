@@ -45,4 +45,9 @@ std::optional<eng::DateTime> DecodeTimeText(std::string_view text, const eng::Lo
   return DecodeTimeBinary(*v, clock);
 }
 
+std::optional<eng::DateTime> DecodeTimeUtc(std::int64_t value) {
+  return eng::DateTime::FromTicks(static_cast<std::int64_t>(static_cast<std::uint64_t>(value) & kTicksMask),
+                                  eng::DateTimeKind::Utc);
+}
+
 }  // namespace slots

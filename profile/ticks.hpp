@@ -26,4 +26,9 @@ std::optional<std::int64_t> ParseTimeText(std::string_view text);
 std::optional<eng::DateTime> DecodeTimeBinary(std::int64_t value, const eng::LocalClock& clock);
 std::optional<eng::DateTime> DecodeTimeText(std::string_view text, const eng::LocalClock& clock);
 
+// The stored number's instant, straight from its tick count as UTC (going
+// back through local time would be ambiguous in a repeated hour). Nullopt
+// when the tick count lies outside 0001-01-01 .. 9999-12-31.
+std::optional<eng::DateTime> DecodeTimeUtc(std::int64_t value);
+
 }  // namespace slots

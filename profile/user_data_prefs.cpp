@@ -1,7 +1,6 @@
 // The profile's persistent part: first-run values, the save and load orders,
 // the true/false and point-in-time encodings, and the reminder.
 #include <algorithm>
-#include <cstdint>
 #include <string>
 
 #include "platform/engine/engine.hpp"
@@ -30,14 +29,10 @@ int CheckedFrequency(eng::Log& log, std::string_view key, int stored) {
   return kept;
 }
 
-// The UTC instant of a stored point in time, straight from its tick count
-// (going back through local time would be ambiguous in a repeated hour).
+// The UTC instant of a stored point in time; now when it holds none.
 eng::DateTime StoredInstant(std::string_view text, const eng::LocalClock& clock) {
-  constexpr std::uint64_t kTicksMask = (std::uint64_t{1} << 62) - 1;
   if (auto v = ParseTimeText(text))
-    if (auto utc = eng::DateTime::FromTicks(static_cast<std::int64_t>(static_cast<std::uint64_t>(*v) & kTicksMask),
-                                            eng::DateTimeKind::Utc))
-      return *utc;
+    if (auto utc = DecodeTimeUtc(*v)) return *utc;
   return clock.UtcNow();
 }
 

@@ -98,6 +98,13 @@ TEST(TimeTicks, AnyStoredNumberDecodesSafely) {
     if (d && (c.value == y2k || c.value == static_cast<std::int64_t>((1ULL << 62) | y2k))) {
       EXPECT_EQ(d->Ticks(), y2k);
     }
+    // The instant itself: the same tick count as UTC, whatever the zone.
+    const auto instant = slots::DecodeTimeUtc(c.value);
+    ASSERT_EQ(instant.has_value(), c.ok);
+    if (instant) {
+      EXPECT_EQ(instant->Kind(), DateTimeKind::Utc);
+      EXPECT_EQ(instant->Ticks(), d->Ticks());
+    }
   }
   // A valid instant whose local time falls outside the calendar cannot be shown.
   auto east = FixedClock(330, Utc(2026, 1, 1));
