@@ -68,7 +68,8 @@ void Input::Apply(const InputEvent& e) {
       break;
     case K::PointerUp:
       mousePosition_ = e.position;
-      mouseUp_ = mouseHeld_ || mouseDown_;
+      // Two clicks inside one frame still read as a press and a release.
+      mouseUp_ = mouseUp_ || mouseHeld_ || mouseDown_;
       mouseHeld_ = false;
       break;
     case K::TouchDown: {

@@ -355,3 +355,25 @@ TEST_F(EngineFixture, ScreenButtonsTakeTheirPressesFromWhatLiesBehind) {
   run.RunFrames(2);
   EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(EngineFixture, EveryReleaseInAFrameCountsEvenAfterTheFirst) {
+  using K = InputEvent::Kind;
+  // Two clicks inside one frame.
+  for (K k : {K::PointerDown, K::PointerUp, K::PointerDown, K::PointerUp})
+    e.input().Inject({k, {10, 10}, 0, Key::Escape, {}}, 0);
+  run.RunFrames(1);
+  EXPECT_TRUE(e.input().GetMouseButtonDown());
+  EXPECT_TRUE(e.input().GetMouseButtonUp());
+  EXPECT_FALSE(e.input().GetMouseButton());
+  // A press held over a frame, then two releases arriving together (the
+  // second one must not take back the first).
+  e.input().Inject({K::PointerDown, {10, 10}, 0, Key::Escape, {}}, 0);
+  e.input().Inject({K::PointerUp, {10, 10}, 0, Key::Escape, {}}, 1);
+  e.input().Inject({K::PointerUp, {10, 10}, 0, Key::Escape, {}}, 1);
+  run.RunFrames(1);
+  EXPECT_TRUE(e.input().GetMouseButton());
+  run.RunFrames(1);
+  EXPECT_TRUE(e.input().GetMouseButtonUp());
+  run.RunFrames(1);
+  EXPECT_FALSE(e.input().GetMouseButtonUp());
+}
