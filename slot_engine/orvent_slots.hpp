@@ -329,7 +329,7 @@ class OrventSlots final : public eng::Behaviour {
  private:
   // Per-frame steps of the other roles (controls, panels, presentation, free
   // spins; the chest fades, payout indicators and boost countdowns are still
-  // empty in stubs.cpp).
+  // empty in slot_features/stubs.cpp).
   void UpdatePointerInput();
   void UpdateSoundIndicator();
   void UpdateBonusFades();

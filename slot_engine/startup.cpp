@@ -12,7 +12,6 @@
 #include "profile/handoff.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
-#include "slot_engine/rules/symbol_draw.hpp"
 #include "slot_features/paytable.hpp"
 
 namespace slots {
