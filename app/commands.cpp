@@ -3,11 +3,12 @@
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "app/game_session.hpp"
 #include "app/play.hpp"
+#include "app/simulate_game.hpp"
 #include "app/simulate_math.hpp"
 #include "platform/engine/clock.hpp"
 #include "platform/engine/settings_sqlite.hpp"

@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "app/sample_scene.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
@@ -67,10 +66,7 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   return s;
 }
 
-void RegisterGameScenes(eng::Engine& engine) {
-  RegisterSampleScene(engine);
-  RegisterPlomvaleScene(engine);
-}
+void RegisterGameScenes(eng::Engine& engine) { RegisterPlomvaleScene(engine); }
 
 std::string StartSceneName() { return kPlomvaleSceneName; }
 

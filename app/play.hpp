@@ -1,8 +1,7 @@
 #pragma once
 #include <optional>
+#include <cstdint>
 #include <string>
-
-#include "app/simulate_math.hpp"
 
 namespace slots {
 
@@ -21,8 +20,5 @@ struct PlayOptions {
 
 // `slots play`. Returns the exit code.
 int RunPlay(const PlayOptions& options);
-
-// `slots simulate --mode game`: the real machine, headless, through frames.
-int RunGameSimulation(const SimOptions& options);
 
 }  // namespace slots
