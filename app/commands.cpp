@@ -8,6 +8,7 @@
 
 #include "app/game_session.hpp"
 #include "app/play.hpp"
+#include "app/scene_tool.hpp"
 #include "app/simulate_game.hpp"
 #include "app/simulate_math.hpp"
 #include "platform/engine/clock.hpp"
@@ -24,6 +25,8 @@ std::string simDataDir;
 std::string notifyDataDir;
 uint64_t playSeed = 0;
 uint64_t simSeed = 1;
+SceneToolOptions sceneTool;
+int sceneFrames = 0;
 
 // Validators with messages a player can read ("--spins wants a whole number of at least 1, got abc").
 CLI::Validator WholeNumberAtLeast(long long least) {
@@ -92,10 +95,24 @@ void AddCommands(CLI::App& app) {
   s->add_option("--lines", sim.lines, "Active paylines")->check(WholeNumberAtLeast(1));
   s->add_option("--mode", simMode, "game: the real machine through frames; math: the rules alone")
       ->check(CLI::IsMember({"game", "math"}));
-  s->add_option("--content", sim.contentPath, "Machine content file of the scene's schema");
+  s->add_option("--content", sim.contentPath, "Machine file ({\"machine\": the machine's fields}) to play instead");
   s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE");
   s->add_flag("--json", sim.json, "Print the report as one JSON object");
   s->callback([] { sim.seed = simSeed; });
+
+  CLI::App* sc = app.add_subcommand("scene", "Check a scene file, or write a scene's tree in the scene format");
+  sc->require_subcommand(1);
+  CLI::App* check = sc->add_subcommand("check", "Check a scene or template file without running it");
+  check->add_option("FILE", sceneTool.file, "The scene file (or template file) to check")->required();
+  CLI::App* dump = sc->add_subcommand("dump", "Write a scene's objects, components and fields as a scene file");
+  dump->add_option("NAME", sceneTool.scene, "The scene's name, e.g. Plomvale")->required();
+  dump->add_option("--frames", sceneFrames, "Run the scene this many frames first (headless) and write all it holds then")
+      ->check(WholeNumberAtLeast(0));
+  dump->add_option("--seed", sceneTool.seed, "Seed of the random generator, with --frames");
+  dump->add_option("--out", sceneTool.out, "Write to FILE instead of the standard output");
+  dump->callback([dump] {
+    if (dump->count("--frames")) sceneTool.frames = sceneFrames;
+  });
 
   CLI::App* n = app.add_subcommand("notifications", "List the scheduled reminder notifications");
   n->add_option("--data-dir", notifyDataDir, "Folder of the stored settings");
@@ -108,6 +125,10 @@ int RunSelectedCommand(CLI::App& app) {
     return RunGameSimulation(sim);
   }
   if (app.got_subcommand("notifications")) return RunNotifications();
+  if (CLI::App* sc = app.get_subcommand("scene"); sc->parsed()) {
+    if (sc->got_subcommand("check")) return RunSceneCheck(sceneTool);
+    return RunSceneDump(sceneTool);
+  }
   return 2;
 }
 

@@ -1,5 +1,6 @@
 // The slot scene headless: building the five strips with their scene
-// objects, and one frame while the reels move (target: under 50 µs).
+// objects, one frame while the reels move (target: under 50 µs), and the
+// whole scene loaded from its file.
 #include <benchmark/benchmark.h>
 
 #include "platform/backend/headless/headless_runner.hpp"
@@ -57,5 +58,22 @@ void BM_SlotSceneFrameWhileReelsMove(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlotSceneFrameWhileReelsMove);
+
+// The whole scene: its file read and checked, every object built, the
+// machine's set-up (profile, first reels and lines), then a frame.
+void BM_LoadPlomvaleScene(benchmark::State& state) {
+  eng::Engine engine;
+  engine.random().Seed(1);
+  slots::RegisterPlomvaleScene(engine);
+  eng::HeadlessRunner run{engine};
+  for (auto _ : state) {
+    engine.LoadSceneNow(slots::kPlomvaleSceneName);
+    state.PauseTiming();
+    run.RunFrames(1);
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
+}
+BENCHMARK(BM_LoadPlomvaleScene);
 
 }  // namespace

@@ -155,6 +155,7 @@ class Engine {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Resources& resources() { return resources_; }
+  const Resources& resources() const { return resources_; }
   RoutineScheduler& routines() { return routines_; }
   void SetRenderer(RenderBackend* r) { renderer_ = r; }
   // A run that nobody watches and nobody presses (fast simulation) may skip

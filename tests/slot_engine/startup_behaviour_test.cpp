@@ -118,7 +118,7 @@ TEST_F(Startup, AReturningProfileIsCreditedAndItsFreeSpinSeriesGoesOn) {
 
 TEST(PlomvaleContent, AMalformedFileStopsTheSceneNamingFileAndField) {
   const auto path = std::filesystem::temp_directory_path() / "plomvale_bad_test.json";
-  nlohmann::json doc = eng::LoadJsonFile(DefaultSceneContentPath());
+  nlohmann::json doc = MachineDocument(eng::LoadJsonFile(DefaultSceneContentPath()));
   doc["machine"]["iconInfo"][3]["xFive"] = "lots";
   std::ofstream(path) << doc.dump();
 
