@@ -166,18 +166,25 @@ Apply FieldTable::Read(const JsonField& obj, FieldParser& p, std::initializer_li
     }
   } else {
     if (!j.is_object()) obj.Fail(shorthand_.empty() ? "an object" : "an object or a text");
+    size_t matched = 0;
+    const std::string prefix = obj.Path().empty() ? std::string() : obj.Path() + ".";
     for (const Field& f : fields_) {
-      if (auto it = j.find(f.name); it != j.end())
-        appliers.push_back(f.read(obj[f.name], p));
-      else if (f.required)
+      if (auto it = j.find(f.name); it != j.end()) {
+        ++matched;
+        appliers.push_back(f.read(JsonField(*it, obj.File(), prefix + f.name), p));
+      } else if (f.required) {
         (void)obj[f.name];  // names the missing field
-      else if (f.computeDefault)
+      } else if (f.computeDefault) {
         computed.push_back(&f);
+      }
     }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool known = Find(it.key()) != nullptr;
-      for (std::string_view r : reserved) known = known || r == it.key();
-      if (!known) obj[it.key()].Reject("unknown field");
+    for (std::string_view r : reserved) matched += j.contains(r) ? 1 : 0;
+    if (matched != j.size()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = Find(it.key()) != nullptr;
+        for (std::string_view r : reserved) known = known || r == it.key();
+        if (!known) obj[it.key()].Reject("unknown field");
+      }
     }
     for (const auto& check : checks_) check(obj);
   }

@@ -76,8 +76,25 @@ struct ObjectPlan {
   std::string templateName;  // built from this template
 };
 
+struct SourceStamp {
+  std::string path;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time{};
+  bool operator==(const SourceStamp&) const = default;
+};
+
+SourceStamp StampOf(const std::string& path) {
+  SourceStamp s;
+  s.path = path;
+  std::error_code ec;
+  s.size = std::filesystem::file_size(path, ec);
+  s.time = std::filesystem::last_write_time(path, ec);
+  return s;
+}
+
 struct ScenePlan {
   std::string file;
+  std::vector<SourceStamp> sources;  // the files read: a plan stands while none has changed
   bool isTemplate = false;
   std::vector<ObjectPlan> objects;  // parents before children; a template's root is object 0
   std::vector<std::pair<std::string, std::shared_ptr<const ScenePlan>>> templates;
@@ -183,27 +200,26 @@ class Parser final : public FieldParser {
 
   int ResolveObject(const JsonField& f, std::string_view path) override {
     if (plan_.isTemplate && path == ".") return 0;
-    std::vector<int> candidates;
-    if (plan_.isTemplate) {
-      candidates = plan_.objects.empty() ? std::vector<int>{} : plan_.objects[0].children;
-    } else {
-      for (size_t i = 0; i < plan_.objects.size(); ++i)
-        if (plan_.objects[i].parent < 0) candidates.push_back(static_cast<int>(i));
+    if (byName_.empty()) {
+      // (parent, name) -> object; -2 when siblings share the name.
+      for (size_t i = 0; i < plan_.objects.size(); ++i) {
+        const ObjectPlan& o = plan_.objects[i];
+        auto [it, fresh] = byName_.try_emplace({o.parent, o.name}, static_cast<int>(i));
+        if (!fresh) it->second = -2;
+      }
     }
-    int found = -1;
+    int at = plan_.isTemplate ? 0 : -1;
     size_t start = 0;
+    std::string name;
     while (true) {
       const size_t slash = path.find('/', start);
-      const std::string_view name = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
-      found = -1;
-      for (int c : candidates) {
-        if (plan_.objects[static_cast<size_t>(c)].name != name) continue;
-        if (found >= 0) f.Reject(fmt::format("\"{}\" names more than one object", path));
-        found = c;
-      }
-      if (found < 0) f.Reject(fmt::format("no object \"{}\" in the {}", path, plan_.isTemplate ? "template" : "scene"));
-      if (slash == std::string_view::npos) return found;
-      candidates = plan_.objects[static_cast<size_t>(found)].children;
+      name.assign(path.substr(start, slash == std::string_view::npos ? path.npos : slash - start));
+      auto it = byName_.find({at, name});
+      if (it == byName_.end())
+        f.Reject(fmt::format("no object \"{}\" in the {}", path, plan_.isTemplate ? "template" : "scene"));
+      if (it->second == -2) f.Reject(fmt::format("\"{}\" names more than one object", path));
+      at = it->second;
+      if (slash == std::string_view::npos) return at;
       start = slash + 1;
     }
   }
@@ -243,6 +259,7 @@ class Parser final : public FieldParser {
     if (!path || !std::filesystem::is_regular_file(*path))
       f.Reject(fmt::format("no template \"{}\" ({} in the assets)", name, resource));
     open_.insert(name);
+    plan_.sources.push_back(StampOf(path->string()));
     const nlohmann::json doc = LoadJsonFile(path->string());
     auto plan = std::make_shared<ScenePlan>();
     plan->file = FileNameOf(path->string());
@@ -255,6 +272,7 @@ class Parser final : public FieldParser {
     inner.ReadObject(JsonField(root["object"].Json(), plan->file, "object"), -1, name, 0, true);
     inner.ReadPending("object/");
     open_.erase(name);
+    plan_.sources.insert(plan_.sources.end(), plan->sources.begin(), plan->sources.end());
     plan_.templates.emplace_back(name, std::move(plan));
   }
 
@@ -269,6 +287,7 @@ class Parser final : public FieldParser {
   const SceneFileOptions& options_;
   std::set<std::string>& open_;
   std::vector<Pending> pending_;
+  std::map<std::pair<int, std::string>, int> byName_;
 };
 
 }  // namespace
@@ -400,16 +419,29 @@ void BuildScene(Engine& engine, const ScenePlan& plan) {
 
 void RegisterSceneFile(Engine& engine, std::string name, std::string resource,
                        std::function<void(nlohmann::json&)> edit) {
-  engine.RegisterScene(name, [name, resource, edit = std::move(edit)](Engine& e) {
+  // The checked plan is kept while its files stay as they were, so a scene
+  // loaded again is only built; a scene with an edit is read every time.
+  auto kept = std::make_shared<std::shared_ptr<const ScenePlan>>();
+  engine.RegisterScene(name, [name, resource, edit = std::move(edit), kept](Engine& e) {
     std::shared_ptr<const ScenePlan> plan;
     try {
       const auto path = e.resources().Resolve(resource);
       if (!path) throw ContentError(resource + ": not a resource name");
-      nlohmann::json doc = LoadJsonFile(path->string());
-      if (edit) edit(doc);
-      SceneFileOptions options;
-      options.engine = &e;
-      plan = ParseScene(doc, FileNameOf(path->string()), options);
+      if (const auto& have = *kept; have && !edit && have->sources.front() == StampOf(path->string()) &&
+                                    std::all_of(have->sources.begin() + 1, have->sources.end(),
+                                                [](const SourceStamp& s) { return s == StampOf(s.path); })) {
+        plan = have;
+      } else {
+        const SourceStamp stamp = StampOf(path->string());
+        nlohmann::json doc = LoadJsonFile(path->string());
+        if (edit) edit(doc);
+        SceneFileOptions options;
+        options.engine = &e;
+        auto fresh = std::const_pointer_cast<ScenePlan>(ParseScene(doc, FileNameOf(path->string()), options));
+        fresh->sources.insert(fresh->sources.begin(), stamp);
+        plan = fresh;
+        *kept = edit ? nullptr : plan;
+      }
     } catch (const ContentError& err) {
       e.log().Error(name + ": " + err.what());
       throw;

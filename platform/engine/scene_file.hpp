@@ -106,9 +106,12 @@ ScenePlanSummary Summarize(const ScenePlan& plan);
 void BuildScene(Engine& engine, const ScenePlan& plan);
 
 // Registers scene `name` as the file `resource` (below the assets folder):
-// each load reads and checks the whole file, then builds it. A bad file logs
-// "<name>: <reason>" and throws ContentError before anything is made.
-// `edit`, when given, may change the document before it is checked.
+// a load reads and checks the whole file, then builds it. A bad file logs
+// "<name>: <reason>" and throws ContentError before anything is made. The
+// checked plan is kept while the file (and the template files it read) keep
+// their size and time, so loading the scene again only builds it.
+// `edit`, when given, may change the document before it is checked (the
+// file is then read on every load).
 void RegisterSceneFile(Engine& engine, std::string name, std::string resource,
                        std::function<void(nlohmann::json&)> edit = {});
 
