@@ -78,6 +78,9 @@ class SqliteSettings final : public Settings {
   std::string openNotice() const override { return notice_; }
 
   const std::filesystem::path& path() const { return path_; }
+  // This connection's value of a pragma ("synchronous" reads "2" for FULL),
+  // for checks; empty for a name that is not a plain lower-case word.
+  std::string Pragma(std::string_view name) const;
   bool readOnly() const { return readOnly_; }
   // The schema version found in the file when it was opened.
   int foundVersion() const { return foundVersion_; }
