@@ -113,7 +113,7 @@ void TextOutline::OnDisable() {
 
 void TextOutline::OnDestroy() {
   for (auto& c : copies_)
-    if (GameObject* go = c.get()) engine().Destroy(go);
+    if (GameObject* go = c.get()) engine().DestroyImmediate(go);
   copies_.clear();
 }
 

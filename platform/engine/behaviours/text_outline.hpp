@@ -6,8 +6,10 @@
 //
 // They follow the label every frame in the component phase, after routines
 // and Update, so a text changed by a count-up shows outlined in the same
-// frame: text, font, size, anchor, alignment, style, spacing, layer and
-// `enabled`. Colour markup is left out of the copies (they keep sizes and
+// frame, and again in the GUI pass, the last step before drawing, so an
+// animation that ticks after the outline cannot leave its own alpha on the
+// copies. They follow text, font, size, anchor, alignment, style, spacing,
+// layer and `enabled`. Colour markup is left out of the copies (they keep sizes and
 // styles), and their alpha is the outline's times the label's, so a label
 // fading out takes its outline with it. Disabled, the outline hides; removed,
 // its copies go.
@@ -28,6 +30,7 @@ class TextOutline final : public Behaviour {
   TextOutline() { SetTicking(true); }
 
   void OnEnable() override { Refresh(); }
+  void OnGUI() override { Refresh(); }
   void OnDisable() override;
   void OnDestroy() override;
 
