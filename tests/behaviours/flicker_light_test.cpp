@@ -79,5 +79,5 @@ TEST_F(Flicker, WithoutALightOrAPeriodItWarnsOnceAndTouchesNothing) {
   Frames(40);
   EXPECT_EQ(log.lines().size(), 5u);
   EXPECT_TRUE(log.Contains("warning: FlickerLight on 'dark' has no light to switch"));
-  EXPECT_TRUE(log.Contains("warning: FlickerLight on 'lamp' has a period that is not above 0"));
+  EXPECT_TRUE(log.Contains("warning: FlickerLight on 'lamp' has a period that is not a finite number above 0"));
 }

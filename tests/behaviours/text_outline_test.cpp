@@ -150,8 +150,12 @@ TEST_F(Outline, FadesHidesAndGoesWithTheLabel) {
   EXPECT_NE(go.GetComponent<TextLabel>(), nullptr);
 }
 
-TEST_F(Outline, WithoutALabelItWarnsOnce) {
+TEST_F(Outline, WithoutALabelItWarnsOnceButALabelAddedAfterItIsOutlined) {
   e.CreateGameObject("empty").AddComponent<TextOutline>();
+  auto& late = e.CreateGameObject("late");
+  auto& o = late.AddComponent<TextOutline>();  // wakes at once, before its label is there
+  late.AddComponent<TextLabel>().text = "7";
   Frames(5);
+  EXPECT_EQ(o.copies().size(), 8u);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"warning: TextOutline on 'empty' has no label to outline"});
 }

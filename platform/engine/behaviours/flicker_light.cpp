@@ -13,7 +13,7 @@ void FlickerLight::Update() {
   if (!l || !(period > 0) || !std::isfinite(period)) {
     if (!warned_)
       log().Warning("FlickerLight on '" + gameObject().name + "' has " +
-                    (l ? "a period that is not above 0" : "no light to switch"));
+                    (l ? "a period that is not a finite number above 0" : "no light to switch"));
     warned_ = true;
     return;
   }

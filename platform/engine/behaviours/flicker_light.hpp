@@ -11,7 +11,7 @@ namespace eng {
 class FlickerLight final : public Behaviour {
  public:
   Ref<Light> light;     // empty: the Light on this object
-  float period = 0.1f;  // seconds between switches; must be above 0
+  float period = 0.1f;  // seconds between switches; a finite number above 0
 
   void Update() override;
   void OnDisable() override;

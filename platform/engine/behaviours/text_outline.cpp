@@ -106,6 +106,13 @@ void TextOutline::Refresh() {
   }
 }
 
+// Shown again at once; new copies wait for the frame's refresh (the label
+// may not be on the object yet when this wakes).
+void TextOutline::OnEnable() {
+  for (auto& c : copies_)
+    if (GameObject* go = c.get()) go->SetActive(true);
+}
+
 void TextOutline::OnDisable() {
   for (auto& c : copies_)
     if (GameObject* go = c.get()) go->SetActive(false);

@@ -29,7 +29,7 @@ class TextOutline final : public Behaviour {
 
   TextOutline() { SetTicking(true); }
 
-  void OnEnable() override { Refresh(); }
+  void OnEnable() override;
   void OnGUI() override { Refresh(); }
   void OnDisable() override;
   void OnDestroy() override;
