@@ -58,8 +58,8 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   }
   try {
     e.LoadSceneNow(start);
-  } catch (const eng::ContentError& ex) {
-    // The scene builder has logged it and removed what it had built.
+  } catch (const std::exception& ex) {
+    // The engine has logged it; nothing of the scene is left.
     if (error) *error = ex.what();
     return std::nullopt;
   }

@@ -277,4 +277,14 @@ void SqliteSettings::Save() {
   }
 }
 
+std::string SqliteSettings::Pragma(std::string_view name) const {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
+    return {};
+  std::vector<std::string> rows;
+  std::string reason;
+  const std::string sql = "PRAGMA " + std::string(name);
+  if (Query(db_, sql.c_str(), &rows, &reason) != Outcome::Ok || rows.empty()) return {};
+  return rows.front();
+}
+
 }  // namespace eng

@@ -48,6 +48,9 @@ class SqliteSettings final : public Settings {
   void Save() override;
 
   const std::filesystem::path& path() const { return path_; }
+  // This connection's value of a pragma ("synchronous" reads "2" for FULL),
+  // for checks; empty for a name that is not a plain lower-case word.
+  std::string Pragma(std::string_view name) const;
 
  private:
   SqliteSettings(sqlite3* db, std::filesystem::path path, Log& log);
