@@ -8,6 +8,7 @@
 
 #include "platform/engine/audio.hpp"
 #include "platform/engine/numeric.hpp"
+#include "platform/engine/settings.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
 
@@ -222,7 +223,11 @@ eng::Routine OrventSlots::LevelChange() {
     if (eng::Transform* t = show->transform().Find("Level Text"))
       if (auto* label = t->gameObject().GetComponent<eng::TextLabel>())
         label->text = std::to_string(level) + "\n<size=5>\n<color=white>" + std::to_string(reward) + "</color></size>";
-  AddCoins(static_cast<double>(reward), true, CoinKind::LevelReward);
+  if (u) {
+    UserData::StoreBatch batch(*u);
+    AddCoins(static_cast<double>(reward), true, CoinKind::LevelReward);
+    if (settings().GetInt("LevelRewardDue") != 0) settings().SetInt("LevelRewardDue", 0);
+  }
   UpdateText();
   displayWinningEffects = true;
   if (eng::GameObject* show = nextLevel.get()) {
