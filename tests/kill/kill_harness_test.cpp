@@ -5,7 +5,8 @@
 // what the kill left pending.
 //
 // SLOTS_KILLS sets the number of kills (default 200; scripts/kill-harness
-// runs 2000), SLOTS_KILL_LANES the data folders killed side by side.
+// runs 2000), SLOTS_KILL_LANES the data folders killed side by side, and
+// SLOTS_GAME the game binary (default: this build's).
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -246,7 +247,8 @@ class Lane {
 };
 
 TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
-  const std::string slots = std::string(SLOTS_BINARY_DIR) + "/slots";
+  const char* game = std::getenv("SLOTS_GAME");  // another build's game
+  const std::string slots = game && *game ? std::string(game) : std::string(SLOTS_BINARY_DIR) + "/slots";
   ASSERT_TRUE(fs::exists(slots)) << slots;
   const int kills = EnvInt("SLOTS_KILLS", 200);
   const int lanes = std::min(kills, EnvInt("SLOTS_KILL_LANES", 4));
