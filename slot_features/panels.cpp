@@ -163,7 +163,7 @@ void OrventSlots::dontofferagain() {
 // The coins come at once; the video follows and its outcome changes nothing.
 void OrventSlots::GetCoin() {
   SetShown(isOutofMoney, false);
-  if (UserData* u = profile()) u->AddCoins(1000, false, 1);
+  if (UserData* u = profile()) u->AddCoins(1000, false, 1, CoinKind::Gift);
   VideoAds();
 }
 
