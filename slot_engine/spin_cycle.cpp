@@ -3,6 +3,7 @@
 // last reel stops. The result was fixed when the spin started; nothing is
 // evaluated while the reels run.
 #include <algorithm>
+#include <string>
 
 #include "platform/engine/audio.hpp"
 #include "platform/engine/log.hpp"
@@ -285,8 +286,19 @@ void OrventSlots::StopReel(int key) {
       }
   }
 
+  if (u->scatterSpinning && u->scattersLeft > 0 && freeSpinsInSeries_ >= freeSpinSeriesLimit) {
+    log().Warning("OrventSlots: the free-spin series stopped after " + std::to_string(freeSpinsInSeries_) +
+                  " free spins with " + std::to_string(u->scattersLeft) +
+                  " still pending; it is credited what it has won");
+    ++seriesCutShort_;
+    u->scattersLeft = 0;
+    if (auto* counter = scatterObject.get()) counter->SetActive(false);
+    if (auto* info = infoWord.get()) info->SetActive(true);
+  }
+
   bool seriesEnded = false;
   if (u->scattersLeft == 0) {
+    freeSpinsInSeries_ = 0;
     const eng::GameObject* offer = BonusSpinPanel.get();
     if (offer && offer->activeSelf()) DarkenButtons();
     else LightenButtons();

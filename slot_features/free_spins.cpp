@@ -37,6 +37,7 @@ void OrventSlots::EngageScatters() {
   Spin(0);
   scatterTimer = 1.5f;
   u->scattersLeft -= 1;
+  ++freeSpinsInSeries_;
   if (u->scattersLeft == 0) {
     if (auto* counter = scatterObject.get()) counter->SetActive(false);
     if (auto* info = infoWord.get()) info->SetActive(true);
