@@ -10,7 +10,7 @@
 #include "platform/engine/settings.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
-#include "slot_features/deployment.hpp"
+#include "profile/deployment.hpp"
 #include "slot_features/paytable.hpp"
 
 namespace slots {
@@ -163,7 +163,7 @@ void OrventSlots::dontofferagain() {
 // The coins come at once; the video follows and its outcome changes nothing.
 void OrventSlots::GetCoin() {
   SetShown(isOutofMoney, false);
-  if (UserData* u = profile()) u->AddCoins(1000, false, 1);
+  if (UserData* u = profile()) u->AddCoins(1000, false, 1, CoinKind::Gift);
   VideoAds();
 }
 
