@@ -45,7 +45,7 @@ class GamePlayer {
       if (idle && paid >= o_.spins) break;
       if (idle) {
         if (u->coins < totalBet) {
-          while (u->coins < totalBet) u->AddCoins(kTopUp, false, 1);
+          while (u->coins < totalBet) u->AddCoins(kTopUp, false, 1, CoinKind::TopUp);
           ++report.topUps;
         }
         const double before = u->coins;

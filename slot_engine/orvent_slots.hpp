@@ -4,6 +4,8 @@
 // features around it. Its operations are split by role across
 // slot_engine/ (strips, spin cycle, payout, start-up) and slot_features/.
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "platform/engine/gui.hpp"
 #include "platform/engine/render_components.hpp"
 #include "platform/engine/ui_components.hpp"
+#include "profile/coin_kind.hpp"
+#include "slot_engine/play_record.hpp"
 #include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/slot_types.hpp"
 #include "slot_engine/slot_config.hpp"
@@ -187,7 +191,12 @@ class OrventSlots final : public eng::Behaviour {
   // --- spin cycle (spin_cycle.cpp) ---------------------------------------------------
   void Spin(float Deduction);
   void StopReel(int key);
-  void AddCoins(double amount, bool increment);
+  // Through the profile's ledger entry point, as a movement of `kind`
+  // belonging to the spin in hand.
+  void AddCoins(double amount, bool increment, CoinKind kind = CoinKind::Gift);
+  // A spin the last run fixed but did not settle: the same face on the
+  // reels, its win credited once, its lines presented (start-up).
+  void SettlePendingPlay();
 
   // --- payout (payout.cpp) -----------------------------------------------------------
   void CalculatePayout();
@@ -368,7 +377,17 @@ class OrventSlots final : public eng::Behaviour {
   void SaveDoubleUpImages();
   UserData* profile() const;
 
+  // The spin's record, stored with its stake when it fixes its result and
+  // again when it settles.
+  SpinRecord RecordOfSpin(double stake) const;
+  void StoreSpin(bool settled);
+  void StoreFreeSpinSeries();
+
   rules::EvalResult eval_;
+  int64_t currentPlay_ = 0;
+  SpinRecord currentRecord_;
+  std::vector<int> forcedFace_;            // the face the next strips end on
+  std::optional<double> settlingWin_;      // the stored win of a spin settled after a restart
   std::vector<rules::SymbolRule> ruleTable_;
   std::vector<rules::LineRows> ruleLines_;
   uint64_t settledSpins_ = 0;

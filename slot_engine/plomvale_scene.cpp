@@ -1,6 +1,7 @@
 #include "slot_engine/plomvale_scene.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -771,21 +772,11 @@ MachineContent LoadPlomvaleMachine(eng::Engine& engine, const PlomvaleSceneOptio
 }
 
 void RegisterPlomvaleScene(eng::Engine& engine, PlomvaleSceneOptions options) {
-  engine.RegisterScene(kPlomvaleSceneName, [options](eng::Engine& e) {
-    // Objects that were there before (the profile, kept across loads).
-    std::vector<eng::ObjectId> kept;
-    for (eng::GameObject* go : e.AllObjects()) kept.push_back(go->id());
-    try {
-      const Content content = LoadContent(e, options);
-      BuildScene(e, content);
-    } catch (const eng::ContentError& err) {
-      // A half-built scene must not wake up: remove what was made.
-      for (eng::GameObject* go : e.AllObjects())
-        if (!go->transform().parent() && std::find(kept.begin(), kept.end(), go->id()) == kept.end())
-          e.DestroyImmediate(go);
-      e.log().Error(std::string("Plomvale: ") + err.what());
-      throw;
-    }
+  // The content is read and checked before the old scene goes: a bad file
+  // leaves the scene that is running.
+  engine.RegisterPreparedScene(kPlomvaleSceneName, [options](eng::Engine& e) -> eng::SceneBuilder {
+    auto content = std::make_shared<const Content>(LoadContent(e, options));
+    return [content](eng::Engine& en) { BuildScene(en, *content); };
   });
 }
 

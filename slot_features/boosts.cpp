@@ -131,7 +131,7 @@ void OrventSlots::ResetTripleTimer() {
 // The coins come at once, without count-up; the video follows.
 void OrventSlots::GetCoin() {
   SetShown(isOutofMoney, false);
-  if (UserData* u = profile()) u->AddCoins(1000, false, 1);
+  if (UserData* u = profile()) u->AddCoins(1000, false, 1, CoinKind::Gift);
   VideoAds();
 }
 

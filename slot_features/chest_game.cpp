@@ -196,7 +196,7 @@ eng::Routine OrventSlots::EndBonusGame() {
     if (auto* cam = On<eng::Camera>(slotCamera)) cam->enabled = true;
     fadeValue = 1;
     const double won = bonusWinnings;
-    AddCoins(won, true);
+    AddCoins(won, true, CoinKind::ChestGame);
     displayWinningEffects = true;
     bonusWinnings = 0;
     UpdateText();

@@ -10,7 +10,7 @@
 #include "platform/engine/settings.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
-#include "slot_features/deployment.hpp"
+#include "profile/deployment.hpp"
 #include "slot_features/paytable.hpp"
 
 namespace slots {

@@ -224,7 +224,7 @@ eng::Routine OrventSlots::LevelChange() {
     if (eng::Transform* t = show->transform().Find("Level Text"))
       if (auto* label = t->gameObject().GetComponent<eng::TextLabel>())
         label->text = std::to_string(level) + "\n<size=5>\n<color=white>" + std::to_string(reward) + "</color></size>";
-  AddCoins(static_cast<double>(reward), true);
+  AddCoins(static_cast<double>(reward), true, CoinKind::LevelReward);
   // Each level also brings one triple-payout charge, kept at once.
   if (u) {
     if (u->TripleXBr < std::numeric_limits<int>::max()) u->TripleXBr += 1;

@@ -15,6 +15,7 @@
 //   7. gui         the immediate-mode GUI pass (OnGUI), recording a draw list
 //   8. render      the backend draws the frame (none when headless)
 //   9. end         deferred destroys, then a requested scene load
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,11 @@ struct Template {
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
+// The first step of a scene load: reads and checks everything the scene
+// needs (files, content, references) and returns the builder that makes it.
+// It may throw, and changes nothing in the engine; the builder then runs once
+// the old scene is gone.
+using ScenePrepare = std::function<SceneBuilder(Engine&)>;
 
 class RenderBackend {
  public:
@@ -107,14 +113,25 @@ class Engine {
 
    private:
     Engine& e_;
+    int unwinding_;  // exceptions in flight when the scope opened
   };
 
   // --- scenes ----------------------------------------------------------------
+  // A scene with nothing to check before it is built.
   void RegisterScene(std::string name, SceneBuilder builder);
+  // A scene loaded in two steps: `prepare`, which may fail and touches
+  // nothing, then the builder it returns.
+  void RegisterPreparedScene(std::string name, ScenePrepare prepare);
   bool HasScene(std::string_view name) const;
+  // A load completes or changes nothing: when preparing fails the error is
+  // logged and the old scene stays. A builder that throws part-way leaves no
+  // half-built objects awake: they are removed and no scene is active.
+  //
   // Takes effect at the end of the frame; repeated requests before then load once.
   void LoadScene(std::string_view name);
-  // Loads now (outside a frame: start-up and tests).
+  // Loads now, outside a frame (start-up and tests); a failure is logged and
+  // thrown on to the caller. Asked inside a frame it waits for the frame's
+  // end, like LoadScene.
   void LoadSceneNow(std::string_view name);
   const std::string& activeScene() const { return activeScene_; }
   const std::string& pendingScene() const { return pendingScene_; }
@@ -206,7 +223,7 @@ class Engine {
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<std::vector<Ref<Behaviour>>> constructionScopes_;
   std::map<std::string, Template, std::less<>> templates_;
-  std::map<std::string, SceneBuilder, std::less<>> scenes_;
+  std::map<std::string, ScenePrepare, std::less<>> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
   int sceneLoads_ = 0;
@@ -228,9 +245,10 @@ class Engine {
   Resources resources_;
   RoutineScheduler routines_;
   RenderBackend* renderer_ = nullptr;
-  bool inFrame_ = false;
-  bool listsDirty_ = false;
-  bool guiPassEnabled_ = true;  // something was destroyed since the last compaction
+  std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
+  bool inFrame_ = false;     // inside Step
+  bool listsDirty_ = false;  // something was destroyed since the last compaction
+  bool guiPassEnabled_ = true;
 };
 
 template <typename T>

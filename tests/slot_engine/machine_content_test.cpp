@@ -10,6 +10,7 @@
 
 #include "platform/engine/json_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
+#include "support/temp_dir.hpp"
 
 namespace slots {
 namespace {
@@ -119,7 +120,8 @@ TEST(MachineContent, MalformedFieldsNameFileFieldAndExpectation) {
 }
 
 TEST(MachineContent, UnreadableFilesAreNamed) {
-  const std::string dir = ::testing::TempDir();
+  const testing_support::TempDir folder("slots-content");
+  const std::string dir = folder.path().string();
   const std::string bad = dir + "/bad_machine.json";
   { std::ofstream(bad) << "{\"machine\": {\"payoutOrder\": 0,,}}"; }
   try {
@@ -128,7 +130,6 @@ TEST(MachineContent, UnreadableFilesAreNamed) {
   } catch (const eng::ContentError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(bad + ": not valid JSON: parse error", 0), 0u) << e.what();
   }
-  std::remove(bad.c_str());
   EXPECT_THROW(LoadMachineContent(dir + "/no_such_file.json"), eng::ContentError);
 }
 
