@@ -7,7 +7,9 @@
 
 #include "bonus_fixture.hpp"
 #include "platform/engine/settings.hpp"
+#include "platform/store/sqlite_settings.hpp"
 #include "profile/find_profile.hpp"
+#include "support/temp_dir.hpp"
 
 namespace slots::testing {
 namespace {
@@ -196,27 +198,15 @@ TEST_F(Boosts, GetCoinGivesExactlyAThousandAtOnceBeforeTheVideo) {
 
 // --- the double-payout pop-up across launches -----------------------------------------------
 
-// A store two launches share, like the device's.
-class SharedStore final : public eng::Settings {
- public:
-  explicit SharedStore(eng::SettingsCache& c) : c_(c) {}
-  int GetInt(std::string_view k, int d = 0) const override { return c_.GetInt(k, d); }
-  double GetFloat(std::string_view k, double d = 0) const override { return c_.GetFloat(k, d); }
-  std::string GetString(std::string_view k, std::string_view d = "") const override { return c_.GetString(k, d); }
-  void SetInt(std::string_view k, int v) override { c_.Set(k, v); }
-  void SetFloat(std::string_view k, double v) override { c_.Set(k, v); }
-  void SetString(std::string_view k, std::string_view v) override { c_.Set(k, std::string(v)); }
-  bool HasKey(std::string_view k) const override { return c_.Has(k); }
-  void DeleteKey(std::string_view k) override { c_.Erase(k); }
-  void DeleteAll() override { c_.Clear(); }
-  void Save() override {}
-
- private:
-  eng::SettingsCache& c_;
-};
-
 TEST(DoubleWinOffer, DontOfferAgainLastsUntilTheNextLaunch) {
-  eng::SettingsCache device;
+  // The device's store, opened by each launch.
+  const testing_support::TempDir device("dravolk-offer");
+  auto open = [&](eng::Engine& e) {
+    std::string error;
+    auto store = eng::SqliteSettings::Open(device.path(), e.log(), &error);
+    ASSERT_TRUE(store) << error;
+    e.SetSettings(std::move(store));
+  };
   auto popUpAfterNextSpin = [](eng::Engine& e, bool reload) {
     eng::HeadlessRunner run(e);
     if (reload) {
@@ -233,7 +223,7 @@ TEST(DoubleWinOffer, DontOfferAgainLastsUntilTheNextLaunch) {
   };
   {
     eng::Engine e;
-    e.SetSettings(std::make_unique<SharedStore>(device));
+    open(e);
     RegisterPlomvaleScene(e);
     EXPECT_TRUE(popUpAfterNextSpin(e, true));
     OrventSlots* m = e.FindObjectOfType<OrventSlots>();
@@ -244,7 +234,7 @@ TEST(DoubleWinOffer, DontOfferAgainLastsUntilTheNextLaunch) {
     FindProfile(e)->SavePrefs();
   }
   eng::Engine next;
-  next.SetSettings(std::make_unique<SharedStore>(device));
+  open(next);
   RegisterPlomvaleScene(next);
   EXPECT_TRUE(popUpAfterNextSpin(next, true));
 }
