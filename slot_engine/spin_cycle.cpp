@@ -323,7 +323,10 @@ void OrventSlots::StopReel(int key) {
   // The win, the series and the settled record land in one transaction.
   UserData::StoreBatch batch(*u);
 
-  if (amount == 0 && u->counterBonus >= u->nextBonus)
+  // The offer never stands on a stop that starts a bonus game of its own, nor
+  // over free spins, which could win a chest game the offer would cover.
+  if (amount == 0 && u->counterBonus >= u->nextBonus && tempBonusState == 0 && tempScatter == 0 &&
+      u->scattersLeft == 0)
     if (auto* panel = BonusSpinPanel.get()) panel->SetActive(true);
   if (tempBonusState > 0) CallBonus();
   const float lineBet = LineBet();

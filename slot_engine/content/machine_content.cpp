@@ -103,7 +103,9 @@ MachineContent ParseMachineContent(const nlohmann::json& document, const std::st
   const JsonField m = root["machine"];
   MachineContent c;
   c.payoutOrder = static_cast<PayoutOrder>(m["payoutOrder"].Enum({{"fromLeft", 0}, {"fromRight", 1}}));
-  c.iconsPerReel = m["iconsPerReel"].Int(3, 100);
+  // Reel 0's strip is iconsPerReel long and its first four positions carry
+  // the last face: below 5 the reel has no new position and never changes.
+  c.iconsPerReel = m["iconsPerReel"].Int(5, 100);
   c.iconsPerReelDifference = m["iconsPerReelDifference"].Int(3, 20);
   c.iconSize = m["iconSize"].Float(0, 5);
   if (auto art = m.Optional("symbolArtSize"))

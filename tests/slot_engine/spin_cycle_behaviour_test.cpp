@@ -95,6 +95,20 @@ TEST_F(SpinCycle, ABigWinIsMoreThan200LineBets) {
   }
 }
 
+TEST_F(SpinCycle, TheJudgingReadsTheSymbolTableAsItIsWhenItRuns) {
+  m->lineCount = 1;
+  m->Spin(m->GetTotalBet());
+  ASSERT_TRUE(m->spinning);
+  // Changed after this spin's strips were built, with the table's size kept.
+  m->iconInfo[kCopper].xFive = 7;
+  ForceFace(Columns({kCopper, kCopper, kCopper, kCopper, kCopper}));
+  EXPECT_FLOAT_EQ(m->linesInfo.lineInfo[0].winningValue, 7 * m->LineBet());
+  m->iconInfo[1].iconType = IconInfo::IconType::Wild;
+  ForceFace(Columns({kCopper, kCopper, 1, kCopper, kCopper}));
+  EXPECT_FLOAT_EQ(m->linesInfo.lineInfo[0].winningValue, 7 * m->LineBet());
+  ASSERT_TRUE(Settle());
+}
+
 TEST_F(SpinCycle, AFreeSpinSeriesIsCreditedOnceAtItsEnd) {
   // Three scatters on the top row, no paying line.
   auto face = LosingFace();
@@ -260,8 +274,12 @@ TEST_F(SpinCycle, BonusSymbolsOnALineCallTheBonusAndPlayGoesOn) {
   auto face = LosingFace();
   face[0] = face[4] = face[8] = kBonus;  // line 3 runs along the top row
   SpinFace(face);
-  EXPECT_TRUE(log.ContainsSubstring("CallBonus: would start"));
+  // A new player's rotation stands at 4: the horse race comes first, and
+  // until its scene exists the trip hands play straight back.
+  EXPECT_EQ(u->bonusGame, 5);
+  EXPECT_TRUE(log.ContainsSubstring("HorceRace: the trip to \"HorseRaceGame\""));
   EXPECT_EQ(m->tempBonusState, 0);
+  EXPECT_FALSE(u->inBonusGame);
   run.RunSeconds(1);
   m->Spin(m->GetTotalBet());
   EXPECT_TRUE(m->spinning);
