@@ -16,8 +16,8 @@
 #include "app/simulate_math.hpp"
 #include "platform/engine/clock.hpp"
 #include "platform/engine/numeric.hpp"
+#include "platform/store/sqlite_settings.hpp"
 #include "slot_engine/content/machine_content.hpp"
-#include "platform/engine/settings_sqlite.hpp"
 #include "platform/notifications/notifications.hpp"
 
 namespace slots {
@@ -161,9 +161,12 @@ void AddCommands(CLI::App& app) {
   p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)")->check(WindowSize());
   p->add_option("--scene", play.scene, "Start in this scene instead of the game's start scene");
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");
+  p->add_flag("--autospin", play.autospin,
+              "Headless test switch: press SPIN whenever the buttons are up (takes the out-of-coins gift when short)");
   p->callback([p] {
     CheckPlay(*p);
     if (p->count("--seed")) play.seed = playSeed;
+    if (play.autospin && !play.headless) throw CLI::ValidationError("--autospin", "works only with --headless");
   });
 
   CLI::App* s = app.add_subcommand("simulate", "Play the machine fast and report its numbers");

@@ -5,7 +5,7 @@
 #include "slot_engine/plomvale_scene.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
-#include "platform/engine/settings_sqlite.hpp"
+#include "platform/store/sqlite_settings.hpp"
 #include "profile/profile_services.hpp"
 
 namespace slots {
@@ -36,13 +36,16 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   s.dataDir = opts.dataDir.empty() ? eng::DefaultDataDir() : opts.dataDir;
   if (opts.logToStderr) e.log().AddSink(eng::Log::StderrSink());
   if (!opts.inMemorySettings) {
+    // The log file first, so what opening the store finds reaches it.
+    std::error_code ec;
+    std::filesystem::create_directories(s.dataDir, ec);
+    e.log().AddSink(eng::Log::FileSink((s.dataDir / "slots.log").string()));
     std::string why;
     auto store = eng::SqliteSettings::Open(s.dataDir, e.log(), &why);
     if (!store) {
       if (error) *error = why.empty() ? "cannot open the stored settings in " + s.dataDir.string() : why;
       return std::nullopt;
     }
-    e.log().AddSink(eng::Log::FileSink((s.dataDir / "slots.log").string()));
     e.SetSettings(std::move(store));
     s.notifications = std::make_unique<eng::DesktopNotifications>(s.dataDir, e.clock(), &e.log());
   } else {

@@ -20,7 +20,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings.hpp"
-#include "platform/engine/settings_sqlite.hpp"
+#include "platform/store/sqlite_settings.hpp"
 
 namespace fs = std::filesystem;
 
