@@ -410,6 +410,7 @@ void BuildChestGame(eng::Engine& e, OrventSlots& m, const JsonField& layout, eng
     auto& hit = chest.AddComponent<eng::BoxCollider>();
     hit.size = {0.8f, 0.8f, 0.2f};
     hit.enabled = false;
+    chest.AddComponent<BonusObjectValue>();
     bi.bonusItemInfo.push_back({eng::Ref<eng::GameObject>(chest), 0});
   }
   m.closedChest = closed;

@@ -4,6 +4,7 @@
 // evaluated while the reels run.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/engine/audio.hpp"
 #include "platform/engine/clock.hpp"
@@ -328,7 +329,10 @@ void OrventSlots::StopReel(int key) {
   // The win, the series and the settled record land in one transaction.
   UserData::StoreBatch batch(*u);
 
-  if (amount == 0 && u->counterBonus >= u->nextBonus)
+  // The offer never stands on a stop that starts a bonus game of its own, nor
+  // over free spins, which could win a chest game the offer would cover.
+  if (amount == 0 && u->counterBonus >= u->nextBonus && tempBonusState == 0 && tempScatter == 0 &&
+      u->scattersLeft == 0)
     if (auto* panel = BonusSpinPanel.get()) panel->SetActive(true);
   if (tempBonusState > 0) CallBonus();
   const float lineBet = LineBet();
@@ -364,8 +368,19 @@ void OrventSlots::StopReel(int key) {
       }
   }
 
+  if (u->scatterSpinning && u->scattersLeft > 0 && freeSpinsInSeries_ >= freeSpinSeriesLimit) {
+    log().Warning("OrventSlots: the free-spin series stopped after " + std::to_string(freeSpinsInSeries_) +
+                  " free spins with " + std::to_string(u->scattersLeft) +
+                  " still pending; it is credited what it has won");
+    ++seriesCutShort_;
+    u->scattersLeft = 0;
+    if (auto* counter = scatterObject.get()) counter->SetActive(false);
+    if (auto* info = infoWord.get()) info->SetActive(true);
+  }
+
   bool seriesEnded = false;
   if (u->scattersLeft == 0) {
+    freeSpinsInSeries_ = 0;
     const eng::GameObject* offer = BonusSpinPanel.get();
     if (offer && offer->activeSelf()) DarkenButtons();
     else LightenButtons();
