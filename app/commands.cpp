@@ -1,18 +1,25 @@
 #include "app/commands.hpp"
 
 #include <charconv>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "app/game_session.hpp"
+#include "app/history.hpp"
 #include "app/play.hpp"
 #include "app/scene_tool.hpp"
+#include "app/play_window.hpp"
 #include "app/simulate_game.hpp"
 #include "app/simulate_math.hpp"
 #include "platform/engine/clock.hpp"
-#include "platform/engine/settings_sqlite.hpp"
+#include "platform/engine/numeric.hpp"
+#include "platform/store/sqlite_settings.hpp"
+#include "slot_engine/content/machine_content.hpp"
 #include "platform/notifications/notifications.hpp"
 
 namespace slots {
@@ -23,10 +30,12 @@ SimOptions sim;
 std::string simMode = "game";
 std::string simDataDir;
 std::string notifyDataDir;
+HistoryOptions history;
 uint64_t playSeed = 0;
 uint64_t simSeed = 1;
 SceneToolOptions sceneTool;
 int sceneFrames = 0;
+bool simForce = false;
 
 // Validators with messages a player can read ("--spins wants a whole number of at least 1, got abc").
 CLI::Validator WholeNumberAtLeast(long long least) {
@@ -39,6 +48,70 @@ CLI::Validator WholeNumberAtLeast(long long least) {
         return {};
       },
       "INT>=" + std::to_string(least));
+}
+
+// A 64-bit seed: digits only, 0 to 2^64 - 1 (no sign, no wrap-around).
+CLI::Validator Seed() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        uint64_t v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+          return "wants a whole number from 0 to 18446744073709551615, got \"" + text + "\"";
+        return {};
+      },
+      "0..2^64-1");
+}
+
+// A folder option: an empty value would silently mean the default folder.
+CLI::Validator FolderName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text.empty()) return "wants a folder, got an empty value (leave the option out for the default)";
+        if (text[0] == '-') return "wants a folder, got \"" + text + "\" (write ./" + text + " for a folder of that name)";
+        std::error_code ec;
+        if (std::filesystem::exists(text, ec) && !std::filesystem::is_directory(text, ec))
+          return "\"" + text + "\" is not a folder";
+        return {};
+      },
+      "DIR");
+}
+
+CLI::Validator WindowSize() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        int w = 0, h = 0;
+        std::string error;
+        if (!ParseWindowSize(text, &w, &h, &error) || text.empty())
+          return "wants WIDTHxHEIGHT in pixels, each 1 to 8192, e.g. 600x1024; got \"" + text + "\"";
+        return {};
+      },
+      "WxH");
+}
+
+// Checks that need several options together; a CLI::ValidationError reaches
+// the one-line error of main like any other bad argument.
+void CheckPlay(const CLI::App& p) {
+  if (p.count("--spin-at") && play.spinAt > play.after)
+    throw CLI::ValidationError(
+        "--spin-at", fmt::format("{} s is later than --after {} s: the shot would be taken before the spin",
+                                 eng::FormatNumber(play.spinAt), eng::FormatNumber(play.after)));
+  if (p.count("--size") && play.headless && play.screenshot.empty())
+    throw CLI::ValidationError("--size", "has no effect with --headless (nothing is drawn)");
+}
+
+void CheckSimulate() {
+  namespace fs = std::filesystem;
+  if (sim.logPath.empty()) return;
+  std::error_code ec;
+  if (!fs::exists(sim.logPath, ec)) return;
+  const std::string content = sim.contentPath.empty() ? DefaultSceneContentPath() : sim.contentPath;
+  if (fs::equivalent(sim.logPath, content, ec))
+    throw CLI::ValidationError("--log", "\"" + sim.logPath + "\" is the content file; the spin log would overwrite it");
+  if (!simForce)
+    throw CLI::ValidationError("--log", "\"" + sim.logPath + "\" already exists; add --force to replace it");
+  if (fs::is_directory(sim.logPath, ec))
+    throw CLI::ValidationError("--log", "\"" + sim.logPath + "\" is a folder");
 }
 
 CLI::Validator Seconds() {
@@ -55,6 +128,12 @@ CLI::Validator Seconds() {
 
 int RunNotifications() {
   std::filesystem::path dir = notifyDataDir.empty() ? eng::DefaultDataDir() : std::filesystem::path(notifyDataDir);
+  std::error_code ec;
+  if (!notifyDataDir.empty() && !std::filesystem::is_directory(dir, ec)) {
+    // Listing a folder that is not there would say "no reminder scheduled" about nothing.
+    std::cerr << "slots notifications: --data-dir \"" << notifyDataDir << "\": no such folder\n";
+    return 2;
+  }
   eng::LocalClock clock;
   eng::Log log;
   log.AddSink(eng::Log::StderrSink());
@@ -73,23 +152,31 @@ int RunNotifications() {
 void AddCommands(CLI::App& app) {
   CLI::App* p = app.add_subcommand("play", "Play the game (in a window, or --headless)");
   p->add_flag("--headless", play.headless, "Run without a window or drawing");
-  p->add_option("--seed", playSeed, "Seed of the random generator (deterministic play)");
-  p->add_option("--data-dir", play.dataDir, "Folder of the stored settings (default: $XDG_DATA_HOME/dravolk-slots)");
+  p->add_option("--seed", playSeed, "Seed of the random generator (deterministic play)")->check(Seed());
+  p->add_option("--data-dir", play.dataDir, "Folder of the stored settings (default: $XDG_DATA_HOME/dravolk-slots)")
+      ->check(FolderName());
   p->add_option("--seconds", play.seconds, "Headless: seconds of game time to run, then exit")->check(Seconds());
-  p->add_option("--screenshot", play.screenshot, "Render offscreen, save a PNG to FILE and exit");
-  p->add_option("--after", play.after, "With --screenshot: seconds of game time before the shot")->check(Seconds());
+  CLI::Option* shot = p->add_option("--screenshot", play.screenshot, "Render offscreen, save a PNG to FILE and exit");
+  p->add_option("--after", play.after, "With --screenshot: seconds of game time before the shot")
+      ->check(Seconds())
+      ->needs(shot);
   p->add_option("--spin-at", play.spinAt, "With --screenshot: press SPIN at this many seconds of game time")
-      ->check(Seconds());
-  p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)");
+      ->check(Seconds())
+      ->needs(shot);
+  p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)")->check(WindowSize());
   p->add_option("--scene", play.scene, "Start in this scene instead of the game's start scene");
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");
+  p->add_flag("--autospin", play.autospin,
+              "Headless test switch: press SPIN whenever the buttons are up (takes the out-of-coins gift when short)");
   p->callback([p] {
+    CheckPlay(*p);
     if (p->count("--seed")) play.seed = playSeed;
+    if (play.autospin && !play.headless) throw CLI::ValidationError("--autospin", "works only with --headless");
   });
 
   CLI::App* s = app.add_subcommand("simulate", "Play the machine fast and report its numbers");
   s->add_option("--spins", sim.spins, "Paid spins to play")->required()->check(WholeNumberAtLeast(1));
-  s->add_option("--seed", simSeed, "Seed of the random generator");
+  s->add_option("--seed", simSeed, "Seed of the random generator")->check(Seed());
   s->add_option("--threads", sim.threads, "Threads (math mode), 1 to 256")->check(CLI::Range(1, 256));
   s->add_option("--bet", sim.betIndex, "Bet index")->check(WholeNumberAtLeast(0));
   s->add_option("--lines", sim.lines, "Active paylines")->check(WholeNumberAtLeast(1));
@@ -97,8 +184,19 @@ void AddCommands(CLI::App& app) {
       ->check(CLI::IsMember({"game", "math"}));
   s->add_option("--content", sim.contentPath, "Machine file ({\"machine\": the machine's fields}) to play instead");
   s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE");
+  s->add_flag("--force", simForce, "Replace an existing --log file");
   s->add_flag("--json", sim.json, "Print the report as one JSON object");
-  s->callback([] { sim.seed = simSeed; });
+  s->callback([] {
+    CheckSimulate();
+    sim.seed = simSeed;
+  });
+
+  CLI::App* n = app.add_subcommand("notifications", "List the scheduled reminder notifications");
+  n->add_option("--data-dir", notifyDataDir, "Folder of the stored settings")->check(FolderName());
+
+  CLI::App* h = app.add_subcommand("history", "Show the last plays kept in the store (reads only)");
+  h->add_option("--data-dir", history.dataDir, "Folder of the stored settings")->check(FolderName());
+  h->add_flag("--json", history.json, "Print them as one JSON array");
 
   CLI::App* sc = app.add_subcommand("scene", "Check a scene file, or write a scene's tree in the scene format");
   sc->require_subcommand(1);
@@ -113,9 +211,6 @@ void AddCommands(CLI::App& app) {
   dump->callback([dump] {
     if (dump->count("--frames")) sceneTool.frames = sceneFrames;
   });
-
-  CLI::App* n = app.add_subcommand("notifications", "List the scheduled reminder notifications");
-  n->add_option("--data-dir", notifyDataDir, "Folder of the stored settings");
 }
 
 int RunSelectedCommand(CLI::App& app) {
@@ -129,6 +224,7 @@ int RunSelectedCommand(CLI::App& app) {
     if (sc->got_subcommand("check")) return RunSceneCheck(sceneTool);
     return RunSceneDump(sceneTool);
   }
+  if (app.got_subcommand("history")) return RunHistory(history);
   return 2;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/autospin.hpp"
 #include "app/game_session.hpp"
 #include "app/play_window.hpp"
 #include "platform/backend/headless/headless_runner.hpp"
@@ -17,6 +18,7 @@ int RunPlay(const PlayOptions& o) {
   so.dataDir = o.dataDir;
   so.logToStderr = o.verbose;
   so.startScene = o.scene;
+  so.advertising = true;
   std::string error;
   auto session = OpenSession(so, &error);
   if (!session) {
@@ -25,7 +27,13 @@ int RunPlay(const PlayOptions& o) {
   }
   eng::Engine& e = *session->engine;
   eng::HeadlessRunner runner(e);
-  if (o.seconds > 0) {
+  if (o.autospin) {
+    const double end = e.time().time + o.seconds;
+    while (!e.application().quitRequested() && (o.seconds <= 0 || e.time().time < end)) {
+      AutospinStep(e);
+      runner.RunFrames(1);
+    }
+  } else if (o.seconds > 0) {
     runner.RunSeconds(o.seconds);
   } else {
     while (!e.application().quitRequested()) runner.RunFrames(600);

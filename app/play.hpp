@@ -16,6 +16,7 @@ struct PlayOptions {
   std::string size;
   std::string scene;
   bool verbose = false;
+  bool autospin = false;  // headless: press SPIN whenever the buttons are up
 };
 
 // `slots play`. Returns the exit code.

@@ -45,7 +45,7 @@ class GamePlayer {
       if (idle && paid >= o_.spins) break;
       if (idle) {
         if (u->coins < totalBet) {
-          while (u->coins < totalBet) u->AddCoins(kTopUp, false, 1);
+          while (u->coins < totalBet) u->AddCoins(kTopUp, false, 1, CoinKind::TopUp);
           ++report.topUps;
         }
         const double before = u->coins;
@@ -79,6 +79,8 @@ class GamePlayer {
         Settle(report, u->coins);
         idleSince = e_.time().time;
       }
+      // The machine ended a series at the limit: the same stop as math mode's.
+      if (m_.seriesCutShort() != 0) throw EndlessSeriesError(o_.freeSpinSeriesLimit);
       if (e_.time().time - idleSince > kStuckSeconds)
         throw std::runtime_error(fmt::format("the machine made no progress for {} s of game time", kStuckSeconds));
     }
@@ -169,6 +171,7 @@ SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
   eng::HeadlessRunner(e).RunFrames(1);  // the scene's first frame: the start routine
   m->userData->currentBet = static_cast<float>(o.betIndex);
   m->lineCount = lineCount;
+  m->freeSpinSeriesLimit = o.freeSpinSeriesLimit;
 
   std::unique_ptr<SpinLogWriter> log;
   if (!o.logPath.empty()) {
@@ -209,6 +212,9 @@ int RunGameSimulation(const SimOptions& o) {
     fmt::print(stderr, "slots simulate: {}\n", err.what());
     return 2;
   } catch (const std::invalid_argument& err) {
+    fmt::print(stderr, "slots simulate: {}\n", err.what());
+    return 2;
+  } catch (const EndlessSeriesError& err) {
     fmt::print(stderr, "slots simulate: {}\n", err.what());
     return 2;
   } catch (const std::runtime_error& err) {

@@ -22,9 +22,6 @@ using namespace rules;
 
 constexpr double kStartCoins = 1000;  // a new player's balance
 constexpr double kTopUp = 1000;       // what the out-of-coins offer gives
-// A table whose free spins win more free spins than they use never ends a
-// series; past this many free spins in one round the run stops with an error.
-constexpr uint64_t kMaxSeries = 100'000;
 
 struct Machine {
   std::vector<SymbolRule> table;
@@ -38,6 +35,7 @@ struct Machine {
   int betIndex = 0;
   float lineBet = 0;
   bool exactStrips = false;
+  uint64_t seriesLimit = kFreeSpinSeriesLimit;
   std::unique_ptr<FaceSampler> sampler;
   PreparedLines prepared;
 };
@@ -65,7 +63,7 @@ class Runner {
       Spin(totalBet, false, report);
       uint64_t series = 0;
       while (scattersLeft_ > 0) {
-        if (++series > kMaxSeries) {
+        if (++series > m_.seriesLimit) {
           endless = true;
           report.Finish();
           return;
@@ -167,12 +165,18 @@ Machine MakeMachine(const MachineContent& c, const SimOptions& o) {
   m.betIndex = o.betIndex;
   m.lineBet = c.betAmounts[static_cast<size_t>(o.betIndex)];
   m.exactStrips = o.exactStrips;
+  m.seriesLimit = o.freeSpinSeriesLimit;
   m.sampler = std::make_unique<FaceSampler>(m.table, m.wildIconID, m.geometry);
   m.prepared = PrepareLines(m.lines, m.order);
   return m;
 }
 
 }  // namespace
+
+EndlessSeriesError::EndlessSeriesError(uint64_t limit)
+    : std::runtime_error(fmt::format(
+          "a free-spin series passed {} spins: with this symbol table free spins win more free spins than they use",
+          limit)) {}
 
 SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
   const Machine m = MakeMachine(content, o);
@@ -217,10 +221,7 @@ SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
     }
   }
   for (auto& th : pool) th.join();
-  if (endless)
-    throw std::runtime_error(fmt::format(
-        "a free-spin series passed {} spins: with this symbol table free spins win more free spins than they use",
-        kMaxSeries));
+  if (endless) throw EndlessSeriesError(o.freeSpinSeriesLimit);
   SimReport total;
   for (const auto& r : reports) total.Merge(r);
   if (log) log->Close();

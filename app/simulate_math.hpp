@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/sim_report.hpp"
 #include "slot_engine/content/machine_content.hpp"
+#include "slot_engine/rules/payout.hpp"
 
 namespace slots {
 
@@ -25,11 +27,20 @@ struct SimOptions {
   // face; slow, kept to check the fast path against.
   bool exactStrips = false;
   bool progress = true;  // progress lines on stderr for long runs
+  // A free-spin series longer than this stops the run with EndlessSeriesError.
+  uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
+};
+
+// A free-spin series passed the limit: the symbol table's free spins win
+// more free spins than they use. Both modes stop with this same error.
+class EndlessSeriesError : public std::runtime_error {
+ public:
+  explicit EndlessSeriesError(uint64_t limit);
 };
 
 // Runs the simulation on already loaded content. Throws std::invalid_argument
-// for options the content cannot serve (bet index, line count, threads) and
-// eng::ContentError when the log cannot be written.
+// for options the content cannot serve (bet index, line count, threads),
+// eng::ContentError when the log cannot be written and EndlessSeriesError.
 SimReport SimulateMath(const MachineContent& content, const SimOptions& options);
 
 // Loads the content, runs, prints the report (text or one JSON object) on

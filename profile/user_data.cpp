@@ -1,6 +1,7 @@
 #include "profile/user_data.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/engine/engine.hpp"
@@ -61,6 +62,17 @@ void UserData::Awake() {
   experience = settings().GetFloat("Experience");
   lastLevelExperience = settings().GetFloat("LastLevelExperience");
   experienceToLevel = settings().GetFloat("ExperienceToLevel");
+  if (firstRunUnsaved_) TakeFirstRunValues();
+  else OpenLedger();
+  // A free-spin series the last run left going.
+  scattersLeft = std::max(0, settings().GetInt("FreeSpinsLeft"));
+  totalFreeCoins = settings().GetFloat("FreeSpinsWon");
+  if (!std::isfinite(totalFreeCoins) || totalFreeCoins < 0) totalFreeCoins = 0;
+  scatterSpinning = GetBoolPrefs("FreeSpinsActive") || scattersLeft > 0;
+  // A level reached whose reward the last run did not pay.
+  if (settings().GetInt("LevelRewardDue") > 0) isNextLevel = true;
+  if (const std::string opened = settings().openNotice(); !opened.empty())
+    storeNotice = storeNotice.empty() ? opened : opened + "\n" + storeNotice;
   fluxCoins = coins;
 
   SetExperienceBar();
@@ -101,6 +113,7 @@ void UserData::Update() {
   StepCoinDisplay(dt);
   StepFreeBonusTimer(dt);
   StepPayoutBoosts(dt);
+  StepStoreRetry(dt);
 }
 
 void UserData::OnApplicationPause(bool paused) {
@@ -108,6 +121,9 @@ void UserData::OnApplicationPause(bool paused) {
   if (paused) {
     SavePrefs();
     log().Write("User on pause True save prefs");
+  } else if (storeFailing_ || !unsaved_.empty()) {
+    // The store is behind the game: what it holds is older than this.
+    log().Write("User on pause False keeps the prefs in memory (the store is behind)");
   } else {
     LoadPrefs();
     log().Write("User on pause False load prefs");

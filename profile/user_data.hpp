@@ -8,6 +8,8 @@
 //
 // Coins, experience and timers are doubles, in memory and in the store's
 // float values: a 32-bit float stops counting single coins above 2^24.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "platform/engine/clock.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/render_components.hpp"
+#include "platform/engine/ledger.hpp"
+#include "profile/coin_kind.hpp"
 #include "profile/handoff.hpp"
 #include "slot_engine/slot_config.hpp"
 
@@ -104,8 +108,52 @@ class UserData : public eng::Behaviour {
   // one (profile_services.hpp) is used.
   eng::Notifications* notifications = nullptr;
 
+  // --- the coin ledger (user_data_store.cpp) -----------------------------------
+  // The one way coins move. Changes `coins` by `amount` (negative: taken)
+  // and stores the ledger row of `kind` (for the spin or trip `play`, 0 for
+  // none) together with "Coins" in one transaction, or in the open store
+  // batch. A movement the store cannot take yet is kept and written with
+  // the next commit, so the ledger always sums to the stored "Coins".
+  void MoveCoins(double amount, CoinKind kind, int64_t play = 0);
+
+  // Writes between BeginStoreBatch and the matching EndStoreBatch (pairs
+  // nest) are one transaction with the ledger rows and plays of the
+  // movements among them. EndStoreBatch returns false when the store did
+  // not take it (the profile keeps what it holds and tries again).
+  void BeginStoreBatch();
+  bool EndStoreBatch();
+  class StoreBatch {
+   public:
+    explicit StoreBatch(UserData& u) : u_(u) { u_.BeginStoreBatch(); }
+    ~StoreBatch() { u_.EndStoreBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+   private:
+    UserData& u_;
+  };
+
+  // Plays: the id for the next one, and a play (new or updated) written with
+  // the next commit. The newest kKeptPlays are kept for recall.
+  int64_t NextPlayId();
+  void StorePlay(const eng::PlayRecord& play);
+  // A play the last run left unsettled, found at Awake; the machine settles
+  // it and clears this.
+  std::optional<eng::PlayRecord> pendingPlay;
+
+  // What the player is to be told about the store, once; empty if nothing.
+  std::string storeNotice;
+  bool storeFailing() const { return storeFailing_; }
+  // Ledger movements not yet in the store.
+  size_t unsavedMovements() const { return unsaved_.size(); }
+
+  static constexpr int64_t kKeptPlays = 10;
+  static constexpr int64_t kKeptLedgerRows = 10000;
+
   // --- coins, experience, labels (user_data_coins.cpp) --------------------------
-  void AddCoins(double amount, bool increment, int speed);
+  // The display side of a movement: moves the coins through MoveCoins, then
+  // counts them up on screen (`increment`) or shows them at once.
+  void AddCoins(double amount, bool increment, int speed, CoinKind kind = CoinKind::Gift, int64_t play = 0);
   void AddExperience(double amount);
   void UpdateUserInfo();
 
@@ -146,6 +194,10 @@ class UserData : public eng::Behaviour {
 
  private:
   void WriteFirstRunValues();
+  void OpenLedger();
+  void TakeFirstRunValues();
+  void StepStoreRetry(double dt);
+  void NoteStoreResult(bool ok);
   void CountRatePrompt();
   void StepCoinDisplay(double dt);
   void StepFreeBonusTimer(double dt);
@@ -163,6 +215,16 @@ class UserData : public eng::Behaviour {
   eng::DateTime lastFreeBonusUtc_;
   eng::DateTime lastFreeBonusSeen_;
   bool duplicate_ = false;
+
+  std::vector<eng::LedgerRow> unsaved_;
+  std::vector<eng::PlayRecord> unsavedPlays_;
+  int batchDepth_ = 0;
+  int64_t nextPlay_ = 0;
+  int64_t ledgerRows_ = 0;
+  bool storeFailing_ = false;
+  bool firstRunUnsaved_ = false;
+  bool failureShown_ = false;
+  double retryTimer_ = 0;
 };
 
 }  // namespace slots

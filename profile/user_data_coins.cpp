@@ -20,9 +20,8 @@ std::string Whole(double v) { return eng::FormatNumber(std::round(v)); }
 
 }  // namespace
 
-void UserData::AddCoins(double amount, bool increment, int speed) {
-  coins += amount;
-  settings().SetFloat("Coins", coins);
+void UserData::AddCoins(double amount, bool increment, int speed, CoinKind kind, int64_t play) {
+  MoveCoins(amount, kind, play);
   // Coins per second of the count-up; saturates rather than overflowing.
   incrementMuliplier = eng::TruncSat<int>(static_cast<double>(speed) * 10.0);
   fluxInc = amount / 500.0 + 4.0;
@@ -73,6 +72,8 @@ void UserData::AddExperience(double amount) {
     settings().SetFloat("LastLevelExperience", lastLevelExperience);
     settings().SetFloat("ExperienceToLevel", experienceToLevel);
     isNextLevel = true;
+    // Paid by the level show; kept so a kill before it still pays.
+    settings().SetInt("LevelRewardDue", level);
   }
   UpdateUserInfo();
   SetExperienceBar();

@@ -38,8 +38,11 @@ eng::DateTime StoredInstant(std::string_view text, const eng::LocalClock& clock)
 
 }  // namespace
 
+// One transaction with the opening ledger row: "Coins" marks a used store,
+// so it never lands without the rest.
 void UserData::WriteFirstRunValues() {
   auto& s = settings();
+  eng::SettingsTransaction tx(s);
   s.SetFloat("Coins", kFirstRunCoins);
   s.SetInt("BonusGame", kFirstRunBonusGame);
   s.SetInt("Level", 1);
@@ -48,10 +51,37 @@ void UserData::WriteFirstRunValues() {
   s.SetFloat("ExperienceToLevel", 1000);
   s.SetInt("InterstitialCounter", 0);
   s.SetInt("ReviewCounter", 1);
+  eng::LedgerRow opening;
+  opening.kind = eng::kOpeningKind;
+  opening.amount = kFirstRunCoins;
+  opening.balance = kFirstRunCoins;
+  s.ledger().Append(opening);
+  if (tx.Commit()) return;
+  // The store takes nothing: the first run goes on in memory and is written
+  // with the first save that succeeds.
+  firstRunUnsaved_ = true;
+  NoteStoreResult(false);
 }
 
+void UserData::TakeFirstRunValues() {
+  coins = kFirstRunCoins;
+  bonusGame = kFirstRunBonusGame;
+  level = 1;
+  experience = 0;
+  lastLevelExperience = 0;
+  experienceToLevel = 1000;
+  interstitialCounter = 0;
+  eng::LedgerRow opening;
+  opening.kind = eng::kOpeningKind;
+  opening.amount = kFirstRunCoins;
+  opening.balance = kFirstRunCoins;
+  unsaved_.insert(unsaved_.begin(), opening);
+}
+
+// One transaction, with any coin movements the store has not taken yet.
 void UserData::SavePrefs() {
   auto& s = settings();
+  BeginStoreBatch();
   s.SetFloat("Coins", coins);
   s.SetFloat("CurrentBet", currentBet);
   s.SetInt("BonusGame", bonusGame);
@@ -72,8 +102,9 @@ void UserData::SavePrefs() {
   SetBoolPrefs("IsMoreScatter", isMoreScatter);
   s.SetInt("TempScatterFrequency", tempScatterFrequency);
   s.SetFloat("MoreScatterTimer", moreScatterTimer);
+  const bool ok = EndStoreBatch();
   s.Save();
-  log().Write("User prefs saved");
+  log().Write(ok ? "User prefs saved" : "User prefs not saved: the store did not take them");
 }
 
 void UserData::LoadPrefs() {

@@ -4,6 +4,8 @@
 // features around it. Its operations are split by role across
 // slot_engine/ (strips, spin cycle, payout, start-up) and slot_features/.
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,11 @@
 #include "platform/engine/behaviour.hpp"
 #include "platform/engine/camera.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/gui.hpp"
 #include "platform/engine/render_components.hpp"
 #include "platform/engine/ui_components.hpp"
+#include "profile/coin_kind.hpp"
+#include "slot_engine/play_record.hpp"
 #include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/slot_types.hpp"
 #include "slot_engine/slot_config.hpp"
@@ -22,6 +27,10 @@
 namespace slots {
 
 class UserData;
+
+// A boost's remaining time as minutes and seconds, "mm:ss", both truncated;
+// a time at or below 0 reads 00:00.
+std::string BoostTimerText(double seconds);
 class Paytable;
 
 // On/off switch of a particle effect's emission.
@@ -165,7 +174,7 @@ class OrventSlots final : public eng::Behaviour {
   void Awake() override;   // the set-up (startup.cpp)
   void Start() override;   // starts the start routine (startup.cpp)
   void Update() override;  // the per-frame step (spin_cycle.cpp)
-  void OnGUI() override;   // the line tabs (slot_features/gui_pass.cpp)
+  void OnGUI() override;   // line tabs and chest values (slot_features/gui_pass.cpp)
   void OnMouseDown() override;
   void OnMouseUp() override;
   const eng::Operations* operations() const override;
@@ -182,7 +191,12 @@ class OrventSlots final : public eng::Behaviour {
   // --- spin cycle (spin_cycle.cpp) ---------------------------------------------------
   void Spin(float Deduction);
   void StopReel(int key);
-  void AddCoins(double amount, bool increment);
+  // Through the profile's ledger entry point, as a movement of `kind`
+  // belonging to the spin in hand.
+  void AddCoins(double amount, bool increment, CoinKind kind = CoinKind::Gift);
+  // A spin the last run fixed but did not settle: the same face on the
+  // reels, its win credited once, its lines presented (start-up).
+  void SettlePendingPlay();
 
   // --- payout (payout.cpp) -----------------------------------------------------------
   void CalculatePayout();
@@ -223,8 +237,8 @@ class OrventSlots final : public eng::Behaviour {
   eng::Routine BonusAnimatedIcon(int r, int s);
   eng::Routine LevelChange();
 
-  // --- bonus games (slot_features/stubs.cpp, still empty but for CallBonus, which logs the
-  // bonus it would start; BonusSpinWin in panels.cpp) ---------------------------------------
+  // --- bonus games (the rotation and the chest game in slot_features/chest_game.cpp; the
+  // free coin bonus and the bonus-spin offer in slot_features/free_bonus.cpp) ---------------
   void CallBonus();
   void SetNextBonus();
   eng::Routine BonusFade();
@@ -275,8 +289,8 @@ class OrventSlots final : public eng::Behaviour {
   void Mute();
   void setDefaultButtonLeaderBoard();
 
-  // --- boosts and timed offers (notnow, dontofferagain, GetCoin in slot_features/panels.cpp;
-  // the rest still empty in slot_features/stubs.cpp) -----------------------------------------
+  // --- boosts and timed offers (slot_features/boosts.cpp; the advertisement requests in
+  // slot_features/advertising.cpp) --------------------------------------------------------------
   void Doublepayout();
   void Morebonus();
   void MoreScater();
@@ -297,8 +311,8 @@ class OrventSlots final : public eng::Behaviour {
   void VideoAds();
   void InterstitialAds();
 
-  // --- bonus game hand-off (EndExternalBonusGame and the displays in startup.cpp; the rest
-  // still empty in slot_features/stubs.cpp) ---------------------------------------------------
+  // --- bonus game hand-off (EndExternalBonusGame and the displays in startup.cpp; the trips
+  // in slot_features/bonus_trips.cpp, which for now hand play straight back) ------------------
   eng::Routine Wheel();
   eng::Routine Memory();
   eng::Routine Dice();
@@ -322,14 +336,19 @@ class OrventSlots final : public eng::Behaviour {
   // Counts settled spins (stops of reel 4) and spins that started.
   uint64_t settledSpins() const { return settledSpins_; }
   uint64_t spinsStarted() const { return spinsStarted_; }
+  // A free-spin series is ended after this many free spins even when more
+  // are pending (credited what it has won, with a log line).
+  uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
+  // Free spins started in the running series; series ended at the limit.
+  uint64_t freeSpinsInSeries() const { return freeSpinsInSeries_; }
+  uint64_t seriesCutShort() const { return seriesCutShort_; }
   // Whether the fixed table positions the machine reads were all present at
   // scene start (logged once when not).
   bool configurationComplete() const { return configurationComplete_; }
 
  private:
   // Per-frame steps of the other roles (controls, panels, presentation, free
-  // spins; the chest fades, payout indicators and boost countdowns are still
-  // empty in slot_features/stubs.cpp).
+  // spins, the chest game's fades, the payout indicators and boost countdowns).
   void UpdatePointerInput();
   void UpdateSoundIndicator();
   void UpdateBonusFades();
@@ -342,6 +361,16 @@ class OrventSlots final : public eng::Behaviour {
   void UpdateBigWinCounter();
   // The numbered tab of every configured payline, in the GUI pass.
   void DrawLineTabs();
+  // The chest values over the chest stage while a bonus game runs (GUI pass).
+  void DrawChestValues();
+  // The boosts' online check: without internet the no-internet panel shows
+  // instead of `ownPanel` and the caller does nothing more.
+  bool OfflineShown(const eng::Ref<eng::GameObject>& ownPanel);
+  // The symbol kinds the frequency boosts change (null when the table lacks them).
+  IconInfo* BonusKind();
+  IconInfo* ScatterKind();
+  // A bonus trip whose scene is not built yet: logs it and hands play back.
+  void SkipTrip(const char* trip, const char* scene);
   // Per-frame steps of the spin cycle.
   void MoveReels(float dt);
   void SpringBack(float dt);
@@ -354,15 +383,29 @@ class OrventSlots final : public eng::Behaviour {
   void SaveDoubleUpImages();
   UserData* profile() const;
 
+  // The spin's record, stored with its stake when it fixes its result and
+  // again when it settles.
+  SpinRecord RecordOfSpin(double stake) const;
+  void StoreSpin(bool settled);
+  void StoreFreeSpinSeries();
+
   rules::EvalResult eval_;
+  int64_t currentPlay_ = 0;
+  SpinRecord currentRecord_;
+  std::vector<int> forcedFace_;            // the face the next strips end on
+  std::optional<double> settlingWin_;      // the stored win of a spin settled after a restart
   std::vector<rules::SymbolRule> ruleTable_;
   std::vector<rules::LineRows> ruleLines_;
   uint64_t settledSpins_ = 0;
   uint64_t spinsStarted_ = 0;
+  uint64_t freeSpinsInSeries_ = 0;
+  uint64_t seriesCutShort_ = 0;
   bool configurationComplete_ = true;
   // Counts the big-win and five-of-a-kind shows started; a show hides its
   // banner only while no later show has taken it over.
   uint64_t bigWinShows_ = 0;
+  // The chest values' label style, set for each GUI pass.
+  eng::GuiStyle valueStyle_;
   uint64_t fiveOfKindShows_ = 0;
 };
 

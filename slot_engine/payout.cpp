@@ -12,8 +12,9 @@ void OrventSlots::CalculatePayout() {
   rules::Face face{};
   for (size_t i = 0; i < face.size() && i < faceIcons.size(); ++i) face[i] = faceIcons[i];
 
-  // The strips just built took the table; it is taken here only when the symbol table changed size since.
-  if (ruleTable_.size() != iconInfo.size()) TakeRuleTable();
+  // The table is read as it is now: a multiplier or type changed since the
+  // strips were built counts at its new value.
+  TakeRuleTable();
   auto& lineList = linesInfo.lineInfo;
   ruleLines_.resize(lineList.size());
   for (size_t i = 0; i < lineList.size(); ++i) ruleLines_[i] = lineList[i].LineNumbers.Rows();

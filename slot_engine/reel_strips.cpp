@@ -85,6 +85,12 @@ void OrventSlots::UpdateIconsPerReel() {
       int drawn = 0;
       if (!iconInfo.empty()) drawn = rules::DrawSymbol(ruleTable_, wildIconID, nextIconWild, e.random());
       info.ID = rules::StripPositionSymbol(r, p, iconsSet, prevFaceIcons, drawn);
+      // A spin settled after a restart ends on the face it had.
+      if (const int k = length - 1 - p; !forcedFace_.empty() && k >= 0 && k < numOfSlots) {
+        const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(numOfSlots) + static_cast<size_t>(k);
+        if (cell < forcedFace_.size() && forcedFace_[cell] >= 0 && static_cast<size_t>(forcedFace_[cell]) < iconInfo.size())
+          info.ID = forcedFace_[cell];
+      }
 
       if (info.ID >= 0 && static_cast<size_t>(info.ID) < iconInfo.size())
         image.sprite = iconInfo[static_cast<size_t>(info.ID)].sprite;

@@ -11,6 +11,7 @@
 #include "profile/user_data.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/orvent_slots.hpp"
+#include "slot_engine/rules/free_spin_odds.hpp"
 #include "slot_features/background_cover.hpp"
 #include "slot_features/paytable.hpp"
 
@@ -153,6 +154,13 @@ const FieldTable& FieldsOf<DisplayInfo>() {
 }
 
 template <>
+const FieldTable& FieldsOf<BonusObjectValue>() {
+  using T = BonusObjectValue;
+  static const auto t = Fields<T>().Add("Value", &T::Value).Add("displayValue", &T::displayValue);
+  return t;
+}
+
+template <>
 const FieldTable& FieldsOf<BonusItemInfo>() {
   using T = BonusItemInfo;
   static const auto t = Fields<T>().Add("object", &T::object).Add("valueOpacity", &T::valueOpacity, Range(0, 1));
@@ -181,7 +189,9 @@ const FieldTable& FieldsOf<OrventSlots>() {
       Fields<T>()
           // The machine.
           .Add("payoutOrder", &T::payoutOrder, Required())
-          .Add("iconsPerReel", &T::iconsPerReel, Required(Range(3, 100)))
+          // Reel 0's strip is iconsPerReel long and its first four positions carry
+          // the last face: below 5 the reel has no new position and never changes.
+          .Add("iconsPerReel", &T::iconsPerReel, Required(Range(5, 100)))
           .Add("iconsPerReelDifference", &T::iconsPerReelDifference, Required(Range(3, 20)))
           .Add("iconSize", &T::iconSize, Required(Range(0, 5)))
           .Add("spinSpeed", &T::spinSpeed, Required(Range(50, 200)))
@@ -292,6 +302,7 @@ void RegisterSlotComponentTypes() {
     types.Register<Paytable>("Paytable");
     types.Register<BackgroundCover>("BackgroundCover");
     types.Register<UserData>("UserData");
+    types.Register<BonusObjectValue>("BonusObjectValue");
     return true;
   }();
   (void)once;
@@ -346,6 +357,24 @@ void CheckMachineFields(const JsonField& m) {
       w["numOfWilds"].Fail(
           fmt::format("at most {} pieces (entries {} onward, before the last entry)", last - wild, wild));
   }
+
+  // A table whose free spins are expected to win as many free spins as they
+  // play, or more, gives series that need never end.
+  std::vector<rules::SymbolRule> table;
+  for (size_t i = 0; i < icons.Size(); ++i) {
+    const JsonField icon = icons.At(i);
+    table.push_back({static_cast<rules::IconType>(IconTypeOf(icon)),
+                     static_cast<rules::Frequency>(
+                         eng::fields_detail::ReadEnum(icon["frequency"], eng::EnumNames<rules::Frequency>())),
+                     icon.Has("numOfWilds") ? icon["numOfWilds"].Int(1, 100) : 1, icon["xTwo"].Float(0, 5),
+                     icon["xThree"].Float(0, 50), icon["xFour"].Float(0, 250), icon["xFive"].Float(0, 1000)});
+  }
+  const rules::FreeSpinOdds odds = rules::ExpectedFreeSpins(table, wild);
+  if (odds.freeSpinsPerSpin >= 1)
+    icons.Reject(fmt::format(
+        "free-spin series would never end: a free spin is expected to win {:.2f} free spins (scatters on {:.1f} % of "
+        "the cells); it must win fewer than 1",
+        odds.freeSpinsPerSpin, 100 * odds.scatterCellShare));
 
   const JsonField lineInfo = m["linesInfo"]["lineInfo"];
   if (lineInfo.Size() != kMachineLines) lineInfo.Fail(fmt::format("exactly {} lines", kMachineLines));

@@ -94,6 +94,14 @@ struct PayoutInfo {
   int ID = 0;
 };
 
+// On each chest of the chest game: the coins it holds this game and whether
+// its value label shows.
+class BonusObjectValue final : public eng::Component {
+ public:
+  float Value = 0;
+  bool displayValue = false;
+};
+
 struct BonusItemInfo {
   eng::Ref<eng::GameObject> object;
   float valueOpacity = 0;

@@ -3,8 +3,12 @@
 // last reel stops. The result was fixed when the spin started; nothing is
 // evaluated while the reels run.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/engine/audio.hpp"
+#include "platform/engine/clock.hpp"
+#include "platform/engine/settings.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/numeric.hpp"
@@ -12,6 +16,16 @@
 #include "slot_engine/orvent_slots.hpp"
 
 namespace slots {
+namespace {
+
+std::string UtcText(const eng::DateTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d UTC", t.Year(), t.Month(), t.Day(), t.Hour(),
+                t.Minute(), t.Second());
+  return buf;
+}
+
+}  // namespace
 
 UserData* OrventSlots::profile() const { return userData.get(); }
 
@@ -35,9 +49,55 @@ float OrventSlots::LineBet() const {
 
 float OrventSlots::GetTotalBet() const { return static_cast<float>(lineCount) * LineBet(); }
 
-void OrventSlots::AddCoins(double amount, bool increment) {
-  if (UserData* u = profile()) u->AddCoins(amount, increment, eng::TruncSat<int>(static_cast<double>(u->currentBet)));
+void OrventSlots::AddCoins(double amount, bool increment, CoinKind kind) {
+  if (UserData* u = profile())
+    u->AddCoins(amount, increment, eng::TruncSat<int>(static_cast<double>(u->currentBet)), kind, currentPlay_);
   totalPayout += amount;
+}
+
+SpinRecord OrventSlots::RecordOfSpin(double stake) const {
+  SpinRecord r;
+  const UserData* u = profile();
+  r.face = faceIcons;
+  r.rowsPerReel = numOfSlots;
+  r.stake = stake;
+  r.freeSpin = u && u->scatterSpinning;
+  r.freeSpinsWon = tempScatter;
+  r.lineCount = lineCount;
+  r.lineBet = LineBet();
+  const auto& lines = linesInfo.lineInfo;
+  for (size_t i = 0; i < lines.size() && static_cast<int>(i) < lineCount; ++i) {
+    if (lines[i].winningValue <= 0) continue;
+    r.lines.push_back({static_cast<int>(i), lines[i].winningValue, lines[i].winningIconIDs});
+    r.win += lines[i].winningValue;
+  }
+  r.balance = u ? u->coins : 0;
+  return r;
+}
+
+void OrventSlots::StoreSpin(bool settled) {
+  UserData* u = profile();
+  if (!u || currentPlay_ == 0) return;
+  if (settled && !settlingWin_) {
+    // What the lines paid as the reels stopped.
+    SpinRecord now = RecordOfSpin(currentRecord_.stake);
+    currentRecord_.lines = std::move(now.lines);
+    currentRecord_.win = now.win;
+    currentRecord_.face = faceIcons;
+  }
+  if (settled) currentRecord_.balance = u->coins;
+  u->StorePlay({currentPlay_, EncodeSpinRecord(currentRecord_), settled});
+}
+
+// The series in progress, so a restart goes on with it: the spins left, the
+// winnings so far, whether one runs.
+void OrventSlots::StoreFreeSpinSeries() {
+  UserData* u = profile();
+  if (!u) return;
+  eng::Settings& s = settings();
+  if (s.GetInt("FreeSpinsLeft", -1) != u->scattersLeft) s.SetInt("FreeSpinsLeft", u->scattersLeft);
+  if (s.GetFloat("FreeSpinsWon", -1) != u->totalFreeCoins) s.SetFloat("FreeSpinsWon", u->totalFreeCoins);
+  if (s.GetInt("FreeSpinsActive", -1) != (u->scatterSpinning ? 1 : 0)) u->SetBoolPrefs("FreeSpinsActive", u->scatterSpinning);
 }
 
 void OrventSlots::SaveDoubleUpImages() {
@@ -78,7 +138,7 @@ void OrventSlots::Spin(float Deduction) {
       return;
     }
   }
-  if (spinning || !u || u->inBonusGame || static_cast<double>(Deduction) > u->coins) return;
+  if (spinning || !u || u->inBonusGame || u->pendingPlay || static_cast<double>(Deduction) > u->coins) return;
 
   effectsTimer = 0;
   totalPayout = u->scatterSpinning ? u->totalFreeCoins : 0;
@@ -105,12 +165,28 @@ void OrventSlots::Spin(float Deduction) {
     burst->Play();
   }
 
-  u->coins -= Deduction;
-  u->fluxCoins = u->coins;
-  u->AddExperience(static_cast<double>(LineBet()) * lineCount);
+  {
+    // The stake, the experience, the face, the result and the win are
+    // stored together before anything moves.
+    UserData::StoreBatch batch(*u);
+    currentPlay_ = u->NextPlayId();
+    u->MoveCoins(-static_cast<double>(Deduction), CoinKind::Stake, currentPlay_);
+    u->fluxCoins = u->coins;
+    u->AddExperience(static_cast<double>(LineBet()) * lineCount);
 
-  GenerateNewReels();
-  CalculatePayout();
+    GenerateNewReels();
+    CalculatePayout();
+    currentRecord_ = RecordOfSpin(Deduction);
+    currentRecord_.time = UtcText(engine().clock().UtcNow());
+    StoreSpin(false);
+    if (u->scatterSpinning) {
+      // The series driver counts this spin off right after it starts.
+      const int left = u->scattersLeft;
+      u->scattersLeft = std::max(0, left - 1);
+      StoreFreeSpinSeries();
+      u->scattersLeft = left;
+    }
+  }
   ++spinsStarted_;
 
   const AudioInfo* stop = Sound(1);
@@ -233,6 +309,8 @@ void OrventSlots::StopReel(int key) {
   float amount = 0;
   for (const LineInfo& line : linesInfo.lineInfo)
     if (line.winningValue > 0) amount += line.winningValue;
+  // A spin settled after a restart pays what it won when it was fixed.
+  if (settlingWin_) amount = static_cast<float>(*settlingWin_);
   for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
     const LineInfo& line = linesInfo.lineInfo[i];
     if (!line.winner) continue;
@@ -248,8 +326,13 @@ void OrventSlots::StopReel(int key) {
   }
   ++settledSpins_;
   if (!u) return;
+  // The win, the series and the settled record land in one transaction.
+  UserData::StoreBatch batch(*u);
 
-  if (amount == 0 && u->counterBonus >= u->nextBonus)
+  // The offer never stands on a stop that starts a bonus game of its own, nor
+  // over free spins, which could win a chest game the offer would cover.
+  if (amount == 0 && u->counterBonus >= u->nextBonus && tempBonusState == 0 && tempScatter == 0 &&
+      u->scattersLeft == 0)
     if (auto* panel = BonusSpinPanel.get()) panel->SetActive(true);
   if (tempBonusState > 0) CallBonus();
   const float lineBet = LineBet();
@@ -260,7 +343,7 @@ void OrventSlots::StopReel(int key) {
       u->totalFreeCoins += amount;
       totalPayout = u->totalFreeCoins;
     } else {
-      AddCoins(amount, displayWinningEffects);
+      AddCoins(amount, displayWinningEffects, CoinKind::LineWin);
     }
     u->winDoubleBet = true;
     SaveDoubleUpImages();
@@ -285,8 +368,19 @@ void OrventSlots::StopReel(int key) {
       }
   }
 
+  if (u->scatterSpinning && u->scattersLeft > 0 && freeSpinsInSeries_ >= freeSpinSeriesLimit) {
+    log().Warning("OrventSlots: the free-spin series stopped after " + std::to_string(freeSpinsInSeries_) +
+                  " free spins with " + std::to_string(u->scattersLeft) +
+                  " still pending; it is credited what it has won");
+    ++seriesCutShort_;
+    u->scattersLeft = 0;
+    if (auto* counter = scatterObject.get()) counter->SetActive(false);
+    if (auto* info = infoWord.get()) info->SetActive(true);
+  }
+
   bool seriesEnded = false;
   if (u->scattersLeft == 0) {
+    freeSpinsInSeries_ = 0;
     const eng::GameObject* offer = BonusSpinPanel.get();
     if (offer && offer->activeSelf()) DarkenButtons();
     else LightenButtons();
@@ -303,9 +397,12 @@ void OrventSlots::StopReel(int key) {
     }
     // A series is credited once, as one counted-up win; 0 when none ran.
     const double series = u->totalFreeCoins;
-    AddCoins(series, true);
+    AddCoins(series, true, CoinKind::SeriesTotal);
     u->totalFreeCoins = 0;
   }
+  StoreFreeSpinSeries();
+  StoreSpin(true);
+  settlingWin_.reset();
 
   if (auto* fire = freeSpinfire.get()) fire->SetActive(u->scatterSpinning);
 

@@ -8,6 +8,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/numeric.hpp"
 #include "profile/find_profile.hpp"
 #include "profile/handoff.hpp"
 #include "profile/user_data.hpp"
@@ -113,9 +114,58 @@ void OrventSlots::Awake() {
     if (eng::GameObject* go = b.sprite.get())
       if (auto* image = go->GetComponent<eng::SpriteRenderer>()) b.buttonUp = image->sprite;
   UpdateText();
+  // Before anything can start a new spin.
+  SettlePendingPlay();
 }
 
-void OrventSlots::Start() { StartCoroutine(StartRoutine(), "Start"); }
+void OrventSlots::Start() {
+  // A level reward the last run did not pay is shown and paid now.
+  if (UserData* u = profile(); u && u->isNextLevel && !spinning && !u->scatterSpinning && !u->inBonusGame)
+    StartCoroutine(LevelChange(), "LevelChange");
+  StartCoroutine(StartRoutine(), "Start");
+}
+
+void OrventSlots::SettlePendingPlay() {
+  UserData* u = profile();
+  if (!u) return;
+  // A series restored from the store shows as one.
+  if (u->scatterSpinning) SetFreeSpinBack();
+  if (!u->pendingPlay) {
+    if (u->scatterSpinning && u->scattersLeft == 0) {
+      // Every spin of it settled but the series was not closed: close it.
+      log().Write("Closing the free-spin series left open by the last run: " + eng::FormatNumber(u->totalFreeCoins));
+      UserData::StoreBatch batch(*u);
+      u->scatterSpinning = false;
+      ReSetFreeSpinBack();
+      AddCoins(u->totalFreeCoins, true, CoinKind::SeriesTotal);
+      u->totalFreeCoins = 0;
+      StoreFreeSpinSeries();
+    }
+    return;
+  }
+  const eng::PlayRecord play = *u->pendingPlay;
+  u->pendingPlay.reset();
+  currentPlay_ = play.id;
+  std::optional<SpinRecord> rec = DecodeSpinRecord(play.data);
+  if (!rec || rec->face.size() != static_cast<size_t>(numOfSlots) * reelInfo.size()) {
+    log().Warning("The spin left unfinished by the last run (play " + std::to_string(play.id) +
+                  ") cannot be read; it is closed without a win");
+    u->StorePlay({play.id, play.data, true});
+    return;
+  }
+  log().Write("Settling the spin left unfinished by the last run: play " + std::to_string(play.id) + ", win " +
+              eng::FormatNumber(rec->win) + (rec->freeSpin ? " (free spin)" : ""));
+  currentRecord_ = *rec;
+  if (rec->lineCount >= 1 && static_cast<size_t>(rec->lineCount) <= linesInfo.lineInfo.size()) lineCount = rec->lineCount;
+  forcedFace_ = rec->face;
+  GenerateNewReels();
+  forcedFace_.clear();
+  for (size_t r = 0; r < reelInfo.size(); ++r) RepositionReel(static_cast<int>(r), reelInfo[r].targetPosition);
+  CalculatePayout();
+  settlingWin_ = rec->win;
+  spinning = true;  // the last reel's stop settles it
+  StopReel(rules::kNumReels - 1);
+}
 
 eng::Routine OrventSlots::StartRoutine() {
   eng::Engine& e = engine();
@@ -139,7 +189,7 @@ eng::Routine OrventSlots::StartRoutine() {
   wildIconID = FirstOfType(iconInfo, IconInfo::IconType::Wild, wildIconID);
 
   if (UserData* u = profile(); u && u->isDoubleWinScene) {
-    AddCoins(BetScore::coins, true);
+    AddCoins(BetScore::coins, true, CoinKind::GambleReturn);
     displayWinningEffects = true;
     u->isDoubleWinScene = false;
     u->interstitialCounter += 1;
@@ -156,17 +206,17 @@ eng::Routine OrventSlots::StartRoutine() {
     u->winDoubleBet = false;
     u->isDoubleWinScene = false;
     if (u->isWheelScene) {
-      AddCoins(WheelScore::coins, true);
+      AddCoins(WheelScore::coins, true, CoinKind::TripCredit);
       EndExternalBonusGame();
     }
     u->isWheelScene = false;
     if (u->isMemoryScene) {
-      AddCoins(MemoryScore::coins, true);
+      AddCoins(MemoryScore::coins, true, CoinKind::TripCredit);
       EndExternalBonusGame();
     }
     u->isMemoryScene = false;
     if (u->isHorceRace) {
-      AddCoins(BetScore::coins, true);
+      AddCoins(BetScore::coins, true, CoinKind::TripCredit);
       EndExternalBonusGame();
     }
 

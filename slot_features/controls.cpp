@@ -230,6 +230,9 @@ void OrventSlots::UpdateTotalWin(eng::TextLabel* label) {
 void OrventSlots::SetVisuals() {
   displayWinningLine = false;
   displayWinningEffects = false;
+  // The win's coin shower and frames go with it.
+  coinShowerEmission.SetEnabled(false);
+  HideSquares();
   GenerateLineInfo();
   LightIcons();
   for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i)

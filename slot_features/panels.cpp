@@ -1,7 +1,7 @@
 // The slot scene's panels: the paytable toggle, the modal panels and their
 // buttons, the back key that closes them one per press, the sound toggle,
-// the store and privacy pages, and the offers' answers that close their
-// panels.
+// and the store and privacy pages. The offers' answers live with their
+// features (free_bonus.cpp, boosts.cpp).
 #include <string>
 
 #include "platform/engine/audio.hpp"
@@ -10,7 +10,7 @@
 #include "platform/engine/settings.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
-#include "slot_features/deployment.hpp"
+#include "profile/deployment.hpp"
 #include "slot_features/paytable.hpp"
 
 namespace slots {
@@ -140,31 +140,6 @@ void OrventSlots::PrivacyPolicy() {
   eng::Engine& e = engine();
   const DeploymentSettings d = LoadDeploymentSettings(e.resources(), e.log());
   OpenAddress(e, d.privacyPolicyUrl, "PrivacyPolicy");
-}
-
-// --- the offers' answers that need nothing beyond the slot -------------------------------
-// Each closes its panel, so no offer can keep the slot buttons out of reach.
-
-void OrventSlots::BonusSpinWin() {
-  tempBonusState = 3;
-  CallBonus();
-  SetShown(BonusSpinPanel, false);
-  if (UserData* u = profile()) u->counterBonus = 0;
-  LightenButtons();
-}
-
-void OrventSlots::notnow() { SetShown(DoubleWinPanel, false); }
-
-void OrventSlots::dontofferagain() {
-  SetShown(DoubleWinPanel, false);
-  if (UserData* u = profile()) u->doubleWinEnabled = false;
-}
-
-// The coins come at once; the video follows and its outcome changes nothing.
-void OrventSlots::GetCoin() {
-  SetShown(isOutofMoney, false);
-  if (UserData* u = profile()) u->AddCoins(1000, false, 1);
-  VideoAds();
 }
 
 }  // namespace slots

@@ -10,13 +10,10 @@ void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!alive() || !awoken_ || !gameObject().activeInHierarchy()) return;
-  if (on && !enabledCalled_) {
-    enabledCalled_ = true;
-    OnEnable();
-  } else if (!on && enabledCalled_) {
-    enabledCalled_ = false;
-    OnDisable();
-  }
+  if (on)
+    CallOnEnable();
+  else
+    CallOnDisable();
 }
 
 bool Behaviour::Invoke(std::string_view op, const MessageArg& arg) {

@@ -73,6 +73,17 @@ class Behaviour : public Component {
 
  private:
   friend class Engine;
+  // OnEnable / OnDisable, each only when the other came last (or never).
+  void CallOnEnable() {
+    if (enabledCalled_) return;
+    enabledCalled_ = true;
+    OnEnable();
+  }
+  void CallOnDisable() {
+    if (!enabledCalled_) return;
+    enabledCalled_ = false;
+    OnDisable();
+  }
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -60,6 +60,14 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   return {r.x + (nx + 1) * 0.5f * r.width, r.y + (ny + 1) * 0.5f * r.height, local.z};
 }
 
+float Camera::SortDistance(Vec3 world) const {
+  const Transform& t = transform();
+  const Vec3 offset = world - t.position();
+  const bool alongAxis = transparencySortMode == TransparencySortMode::Orthographic ||
+                         (transparencySortMode == TransparencySortMode::Default && orthographic);
+  return alongAxis ? Dot(offset, t.forward()) : offset.Length();
+}
+
 Vec3 Camera::ScreenToWorldPoint(Vec3 sp) const {
   Rect r = pixelRect();
   float nx = r.width > 0 ? ((sp.x - r.x) / r.width) * 2.0f - 1.0f : 0.0f;

@@ -7,6 +7,14 @@
 
 namespace eng {
 
+// How a camera orders what it draws at equal layer and sorting order
+// (transparent things blend, so farther ones must come first).
+//   Default       Orthographic for an orthographic camera, else Perspective.
+//   Perspective   by straight-line distance from the camera's position.
+//   Orthographic  by distance along the camera's view axis alone, so things
+//                 beside the axis sort as if the camera looked straight at them.
+enum class TransparencySortMode { Default, Perspective, Orthographic };
+
 class Camera final : public Component {
  public:
   bool orthographic = true;
@@ -22,6 +30,10 @@ class Camera final : public Component {
   // Bit n set: the camera draws objects of layer n (0 ... 31).
   uint32_t cullingMask = 0xFFFFFFFFu;
   bool Sees(const GameObject& go) const { return LayerInMask(go.layer, cullingMask); }
+  TransparencySortMode transparencySortMode = TransparencySortMode::Default;
+
+  // The distance a world point is drawn by: farther first (see the mode).
+  float SortDistance(Vec3 world) const;
 
   // Width / height. Follows the viewport unless set explicitly.
   float aspect() const;

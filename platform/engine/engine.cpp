@@ -1,6 +1,9 @@
 #include "platform/engine/engine.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <stdexcept>
 
 #include "platform/engine/audio.hpp"
 #include "platform/engine/camera.hpp"
@@ -12,11 +15,28 @@
 
 namespace eng {
 
+namespace {
+
+// Takes part in the frame: not destroyed, switched on, its object active.
+template <typename C>
+bool InPlay(const C* c) {
+  return c && c->alive() && c->enabled && c->gameObject().activeInHierarchy();
+}
+
+}  // namespace
+
 Engine::Engine()
-    : settings_(std::make_unique<MemorySettings>()),
-      clock_(std::make_unique<LocalClock>()),
+    : clock_(std::make_unique<LocalClock>()),
       gui_(std::make_unique<Gui>()),
-      audio_(std::make_unique<AudioListenerState>()) {}
+      audio_(std::make_unique<AudioListenerState>()) {
+  services_.Put<Settings>(std::make_shared<MemorySettings>());
+  routines_.SetErrorReport([this](const RoutineTask& t, const std::string& what) {
+    std::string owner;
+    if (auto* c = dynamic_cast<Component*>(objects_.Get(t.owner))) owner = " of '" + c->gameObject().name + "'";
+    log_.Error("Routine '" + (t.name.empty() ? std::string("(unnamed)") : t.name) + "'" + owner +
+               " ended with an error: " + what);
+  });
+}
 
 Engine::~Engine() {
   routines_.StopEverything();
@@ -30,8 +50,10 @@ Engine::~Engine() {
   componentGraveyard_.clear();
 }
 
+Settings& Engine::settings() { return services_.Get<Settings>(); }
+
 void Engine::SetSettings(std::unique_ptr<Settings> s) {
-  if (s) settings_ = std::move(s);
+  if (s) services_.Put<Settings>(std::shared_ptr<Settings>(std::move(s)));
 }
 
 // --- the frame ---------------------------------------------------------------
@@ -44,7 +66,7 @@ void Engine::Step(float dt) {
   // 1. time
   time_.deltaTime = dt;
   time_.time += dt;
-  time_.realtimeSinceStartup += dt;
+  time_.realtimeSinceStartup = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
   ++time_.frameCount;
   routines_.SetClock(time_.time, time_.frameCount);
 
@@ -58,10 +80,12 @@ void Engine::Step(float dt) {
   RunUpdates();
 
   // 5. routines
+  services_.ForEachHook([this](EngineService& s) { s.BeforeRoutines(*this); });
   routines_.Pass(time_.time, time_.frameCount);
 
   // 6. physics, then ticking components
   RunPhysics();
+  services_.ForEachHook([this, dt](EngineService& s) { s.Physics(*this, dt); });
   TickComponents(dt);
 
   // 7. gui
@@ -165,11 +189,10 @@ void Engine::ProcessPointerOnUi() {
 void Engine::ProcessPointerOnColliders() {
   if (!input_.GetMouseButtonDown() && !input_.GetMouseButtonUp()) return;
   if (input_.GetMouseButtonDown() && pointerOverUi_) return;  // the UI took this press
-  auto send = [this](GameObject* go, bool down) {
+  auto send = [](GameObject* go, bool down) {
     if (!go) return;
     for (Behaviour* b : go->GetComponents<Behaviour>())
       if (b->isActiveAndEnabled() && b->awoken_) down ? b->OnMouseDown() : b->OnMouseUp();
-    (void)this;
   };
   if (input_.GetMouseButtonDown()) {
     pointerPressed_.reset();
@@ -177,11 +200,13 @@ void Engine::ProcessPointerOnColliders() {
     auto cams = cameras();
     std::sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth > b->depth; });
     for (Camera* cam : cams) {
-      RaycastHit hit;
+      RaycastHit hit3, hit2;
       Ray ray = cam->ScreenPointToRay(input_.mousePosition());
-      if (Raycast(ray, hit, cam->farClipPlane, cam->cullingMask) ||
-          Raycast2D(ray, hit, cam->farClipPlane, cam->cullingMask)) {
-        pointerPressed_ = hit.gameObject;
+      const bool got3 = Raycast(ray, hit3, cam->farClipPlane, cam->cullingMask);
+      const bool got2 = Raycast2D(ray, hit2, cam->farClipPlane, cam->cullingMask);
+      // The nearer of the two kinds takes the press.
+      if (got3 || got2) {
+        pointerPressed_ = (got3 && (!got2 || hit3.distance <= hit2.distance)) ? hit3.gameObject : hit2.gameObject;
         break;
       }
     }
@@ -194,20 +219,17 @@ void Engine::ProcessPointerOnColliders() {
 }
 
 void Engine::RunPhysics() {
-  // 2D triggers: axis-aligned overlaps between a trigger and any other 2D collider.
+  // 2D triggers: overlaps between a trigger and any other 2D collider, rotation included.
   std::vector<std::pair<ObjectId, ObjectId>> now;
   for (size_t i = 0; i < colliders2D_.size(); ++i) {
     Collider2D* a = colliders2D_[i];
-    if (!a || !a->alive() || !a->enabled || !a->gameObject().activeInHierarchy()) continue;
+    if (!InPlay(a)) continue;
     for (size_t j = i + 1; j < colliders2D_.size(); ++j) {
       Collider2D* b = colliders2D_[j];
-      if (!b || !b->alive() || !b->enabled || !b->gameObject().activeInHierarchy()) continue;
+      if (!InPlay(b)) continue;
       if (!a->isTrigger && !b->isTrigger) continue;
       if (&a->gameObject() == &b->gameObject()) continue;
-      Bounds ba = a->bounds(), bb = b->bounds();
-      Vec3 amin = ba.min(), amax = ba.max(), bmin = bb.min(), bmax = bb.max();
-      if (amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y)
-        now.emplace_back(a->id(), b->id());
+      if (Overlaps2D(*a, *b)) now.emplace_back(a->id(), b->id());
     }
   }
   auto contains = [](const auto& v, const std::pair<ObjectId, ObjectId>& p) {
@@ -264,7 +286,7 @@ void Engine::EndOfFrame() {
     auto pending = std::move(pendingDestroys_);
     pendingDestroys_.clear();
     for (auto& p : pending) {
-      if (p.at > time_.time + 1e-9) {
+      if (!TimeReached(time_.time, p.at)) {
         pendingDestroys_.push_back(p);
         continue;
       }
@@ -277,11 +299,17 @@ void Engine::EndOfFrame() {
   if (!pendingScene_.empty()) {
     std::string name = std::move(pendingScene_);
     pendingScene_.clear();
-    DoLoadScene(name);
+    try {
+      DoLoadScene(name);
+    } catch (...) {
+      // Logged by the load; the frame ends normally.
+    }
   }
   CompactLists();
+  services_.ForEachHook([this](EngineService& s) { s.EndOfFrame(*this); });
   graveyard_.clear();
   componentGraveyard_.clear();
+  services_.ReleaseRetired();
 }
 
 void Engine::CompactLists() {
@@ -338,6 +366,10 @@ void Engine::Register(Component& c) {
       constructionScopes_.back().emplace_back(b);
     else if (c.gameObject().activeInHierarchy())
       Awaken(*b);
+  } else {
+    services_.ForEachHook([&c](EngineService& s) {
+      if (c.alive()) s.ComponentAttached(c);
+    });
   }
 }
 
@@ -346,17 +378,18 @@ void Engine::Awaken(Behaviour& b) {
   b.awoken_ = true;
   Ref<Behaviour> keep(&b);
   b.Awake();
-  if (keep && b.enabled_ && b.gameObject().activeInHierarchy() && !b.enabledCalled_) {
-    b.enabledCalled_ = true;
-    b.OnEnable();
-  }
+  if (keep && b.enabled_ && b.gameObject().activeInHierarchy()) b.CallOnEnable();
 }
 
-Engine::ConstructionScope::ConstructionScope(Engine& e) : e_(e) { e_.constructionScopes_.emplace_back(); }
+Engine::ConstructionScope::ConstructionScope(Engine& e) : e_(e), unwinding_(std::uncaught_exceptions()) {
+  e_.constructionScopes_.emplace_back();
+}
 
 Engine::ConstructionScope::~ConstructionScope() {
   auto list = std::move(e_.constructionScopes_.back());
   e_.constructionScopes_.pop_back();
+  // Left by an exception: what was half made stays asleep (its maker removes it).
+  if (std::uncaught_exceptions() > unwinding_) return;
   for (auto& r : list)
     if (Behaviour* b = r.get(); b && b->gameObject().activeInHierarchy()) e_.Awaken(*b);
 }
@@ -366,32 +399,46 @@ void Engine::ActiveChanged(GameObject& root, bool wasActive) {
   if (wasActive == isActive) return;
   // Collect first: hooks may change the hierarchy.
   std::vector<Ref<Behaviour>> affected;
+  std::vector<Ref<Component>> others;
   std::vector<Transform*> stack{&root.transform()};
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
     GameObject& go = t->gameObject();
     if (&go != &root && !go.activeSelf()) continue;  // its state does not change
-    for (Behaviour* b : go.GetComponents<Behaviour>()) affected.emplace_back(b);
+    for (auto& c : go.components_) {
+      if (!c->alive()) continue;
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        affected.emplace_back(b);
+      else
+        others.emplace_back(c.get());
+    }
     for (Transform* c : t->children()) stack.push_back(c);
+  }
+  for (auto& r : others) {
+    if (Component* c = r.get()) c->OnActiveChanged(isActive);
+    services_.ForEachHook([&r, isActive](EngineService& s) {
+      if (Component* c = r.get()) s.ComponentActiveChanged(*c, isActive);
+    });
   }
   for (auto& r : affected) {
     Behaviour* b = r.get();
     if (!b) continue;
     if (isActive) {
       if (!b->awoken_) {
-        if (constructionScopes_.empty()) Awaken(*b);
-      } else if (b->enabled_ && !b->enabledCalled_) {
-        b->enabledCalled_ = true;
-        b->OnEnable();
+        // Inside a construction scope it wakes with the scope's own objects,
+        // once their configuration is in.
+        if (constructionScopes_.empty())
+          Awaken(*b);
+        else
+          constructionScopes_.back().emplace_back(b);
+      } else if (b->enabled_) {
+        b->CallOnEnable();
       }
     } else {
       // Hiding an object ends its behaviours' routines.
       routines_.StopAll(b->id());
-      if (b->enabledCalled_) {
-        b->enabledCalled_ = false;
-        b->OnDisable();
-      }
+      b->CallOnDisable();
     }
   }
 }
@@ -475,12 +522,14 @@ void Engine::DestroyComponentNow(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     routines_.StopAll(b->id());
     if (b->awoken_) {
-      if (b->enabledCalled_) {
-        b->enabledCalled_ = false;
-        b->OnDisable();
-      }
+      b->CallOnDisable();
       b->OnDestroy();
     }
+  } else {
+    c.OnDetached();
+    services_.ForEachHook([&c](EngineService& s) {
+      if (c.id().valid()) s.ComponentDetached(c);
+    });
   }
   objects_.Remove(c.id_);
   c.id_ = {};
@@ -519,7 +568,13 @@ void Engine::DontDestroyOnLoad(GameObject& obj) { obj.transform().root()->gameOb
 
 // --- scenes --------------------------------------------------------------------
 
-void Engine::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+  RegisterPreparedScene(std::move(name), [builder = std::move(builder)](Engine&) { return builder; });
+}
+
+void Engine::RegisterPreparedScene(std::string name, ScenePrepare prepare) {
+  scenes_[std::move(name)] = std::move(prepare);
+}
 
 bool Engine::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
 
@@ -534,17 +589,48 @@ void Engine::LoadScene(std::string_view name) {
 }
 
 void Engine::LoadSceneNow(std::string_view name) {
+  if (inFrame_) {
+    // Loading here would pull the object lists from under the running pass.
+    log_.Warning("Scene '" + std::string(name) + "' is loaded at the end of the frame: LoadSceneNow was called inside one");
+    LoadScene(name);
+    return;
+  }
   if (!HasScene(name)) {
     log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
     return;
   }
   pendingScene_.clear();
-  DoLoadScene(std::string(name));
+  try {
+    DoLoadScene(std::string(name));
+  } catch (...) {
+    CompactLists();
+    throw;
+  }
   CompactLists();
 }
 
+static std::string ErrorText(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return ex.what();
+  } catch (...) {
+  }
+  return "an unknown error";
+}
+
 void Engine::DoLoadScene(const std::string& name) {
-  // Index loop: OnDestroy hooks may create objects.
+  // 1. Prepare: everything that can fail, before the old scene is touched.
+  SceneBuilder build;
+  try {
+    build = scenes_.find(name)->second(*this);
+    if (!build) throw std::runtime_error("it has nothing to build");
+  } catch (...) {
+    log_.Error("Scene '" + name + "' couldn't be loaded: " + ErrorText(std::current_exception()) +
+               (activeScene_.empty() ? "" : "; scene '" + activeScene_ + "' stays"));
+    throw;
+  }
+  // 2. The old scene goes. Index loop: OnDestroy hooks may create objects.
   for (size_t i = gameObjects_.size(); i-- > 0;) {
     if (i >= gameObjects_.size()) continue;
     GameObject* go = gameObjects_[i].get();
@@ -555,11 +641,22 @@ void Engine::DoLoadScene(const std::string& name) {
                          pendingDestroys_.end());
   pointerPressed_.reset();
   triggerPairs_.clear();
+  // 3. Build; the new objects wake together when it is done.
+  const size_t firstNew = gameObjects_.size();
+  try {
+    ConstructionScope scope(*this);
+    build(*this);
+  } catch (...) {
+    // Nothing half-built stays: everything made since the build began goes, unwoken.
+    for (size_t i = gameObjects_.size(); i-- > firstNew;)
+      if (GameObject* go = i < gameObjects_.size() ? gameObjects_[i].get() : nullptr; go && go->id().valid())
+        DestroyNow(*go);
+    log_.Error("Scene '" + name + "' failed while it was being built: " + ErrorText(std::current_exception()));
+    activeScene_.clear();
+    throw;
+  }
   activeScene_ = name;
   ++sceneLoads_;
-  auto it = scenes_.find(name);
-  ConstructionScope scope(*this);
-  it->second(*this);
 }
 
 // --- application events -------------------------------------------------------------
@@ -581,8 +678,7 @@ static bool NearestHit(const std::vector<C*>& colliders, const Ray& ray, float m
   bool found = false;
   float best = maxDistance;
   for (C* c : colliders) {
-    if (!c || !c->alive() || !c->enabled || !c->gameObject().activeInHierarchy()) continue;
-    if (!LayerInMask(c->gameObject().layer, layerMask)) continue;
+    if (!InPlay(c) || !LayerInMask(c->gameObject().layer, layerMask)) continue;
     float d;
     if (c->Raycast(ray, best, d) && (!found || d < best)) {
       found = true;
@@ -608,7 +704,7 @@ bool Engine::Raycast2D(const Ray& ray, RaycastHit& hit, float maxDistance, uint3
 std::vector<Camera*> Engine::cameras() const {
   std::vector<Camera*> out;
   for (Camera* c : cameras_)
-    if (c && c->alive() && c->enabled && c->gameObject().activeInHierarchy()) out.push_back(c);
+    if (InPlay(c)) out.push_back(c);
   return out;
 }
 

@@ -9,12 +9,16 @@
 //                  reach OnMouseDown / OnMouseUp
 //   3. start       Start of behaviours that have not started yet
 //   4. update      Update of every behaviour, then LateUpdate
-//   5. routines    routines whose wait is over resume, in start order
-//   6. physics     2D triggers; then components that tick (animations,
-//                  particles, sound players) advance
+//   5. routines    services hand finished work over (BeforeRoutines); then
+//                  routines whose wait is over resume, in start order
+//   6. physics     2D triggers; services step their worlds (Physics); then
+//                  components that tick (animations, particles, sound
+//                  players) advance
 //   7. gui         the immediate-mode GUI pass (OnGUI), recording a draw list
 //   8. render      the backend draws the frame (none when headless)
-//   9. end         deferred destroys, then a requested scene load
+//   9. end         deferred destroys, then a requested scene load; services'
+//                  EndOfFrame
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "platform/engine/random.hpp"
 #include "platform/engine/resources.hpp"
 #include "platform/engine/routine_scheduler.hpp"
+#include "platform/engine/services.hpp"
 #include "platform/engine/time.hpp"
 
 namespace eng {
@@ -54,6 +59,11 @@ struct Template {
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
+// The first step of a scene load: reads and checks everything the scene
+// needs (files, content, references) and returns the builder that makes it.
+// It may throw, and changes nothing in the engine; the builder then runs once
+// the old scene is gone.
+using ScenePrepare = std::function<SceneBuilder(Engine&)>;
 
 class RenderBackend {
  public:
@@ -107,14 +117,25 @@ class Engine {
 
    private:
     Engine& e_;
+    int unwinding_;  // exceptions in flight when the scope opened
   };
 
   // --- scenes ----------------------------------------------------------------
+  // A scene with nothing to check before it is built.
   void RegisterScene(std::string name, SceneBuilder builder);
+  // A scene loaded in two steps: `prepare`, which may fail and touches
+  // nothing, then the builder it returns.
+  void RegisterPreparedScene(std::string name, ScenePrepare prepare);
   bool HasScene(std::string_view name) const;
+  // A load completes or changes nothing: when preparing fails the error is
+  // logged and the old scene stays. A builder that throws part-way leaves no
+  // half-built objects awake: they are removed and no scene is active.
+  //
   // Takes effect at the end of the frame; repeated requests before then load once.
   void LoadScene(std::string_view name);
-  // Loads now (outside a frame: start-up and tests).
+  // Loads now, outside a frame (start-up and tests); a failure is logged and
+  // thrown on to the caller. Asked inside a frame it waits for the frame's
+  // end, like LoadScene.
   void LoadSceneNow(std::string_view name);
   const std::string& activeScene() const { return activeScene_; }
   const std::string& pendingScene() const { return pendingScene_; }
@@ -146,7 +167,9 @@ class Engine {
   Random& random() { return random_; }
   Log& log() { return log_; }
   Input& input() { return input_; }
-  Settings& settings() { return *settings_; }
+  // The stored settings: the engine service of type Settings (in memory
+  // until the game puts its store there; SetSettings does the same).
+  Settings& settings();
   void SetSettings(std::unique_ptr<Settings> s);
   LocalClock& clock() { return *clock_; }
   Gui& gui() { return *gui_; }
@@ -157,6 +180,8 @@ class Engine {
   Resources& resources() { return resources_; }
   const Resources& resources() const { return resources_; }
   RoutineScheduler& routines() { return routines_; }
+  // Physics worlds, network pumps and the like, by type, with their frame hooks.
+  EngineServices& services() { return services_; }
   void SetRenderer(RenderBackend* r) { renderer_ = r; }
   // A run that nobody watches and nobody presses (fast simulation) may skip
   // the GUI pass; everything else keeps it, since OnGUI also takes input.
@@ -207,7 +232,7 @@ class Engine {
   std::vector<PendingDestroy> pendingDestroys_;
   std::vector<std::vector<Ref<Behaviour>>> constructionScopes_;
   std::map<std::string, Template, std::less<>> templates_;
-  std::map<std::string, SceneBuilder, std::less<>> scenes_;
+  std::map<std::string, ScenePrepare, std::less<>> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
   int sceneLoads_ = 0;
@@ -220,7 +245,6 @@ class Engine {
   Random random_;
   Log log_;
   Input input_;
-  std::unique_ptr<Settings> settings_;
   std::unique_ptr<LocalClock> clock_;
   std::unique_ptr<Gui> gui_;
   std::unique_ptr<AudioListenerState> audio_;
@@ -228,10 +252,12 @@ class Engine {
   Screen screen_;
   Resources resources_;
   RoutineScheduler routines_;
+  EngineServices services_;
   RenderBackend* renderer_ = nullptr;
-  bool inFrame_ = false;
-  bool listsDirty_ = false;
-  bool guiPassEnabled_ = true;  // something was destroyed since the last compaction
+  std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
+  bool inFrame_ = false;     // inside Step
+  bool listsDirty_ = false;  // something was destroyed since the last compaction
+  bool guiPassEnabled_ = true;
 };
 
 template <typename T>

@@ -2,6 +2,13 @@
 // Reading JSON content files with errors a designer can act on: every failure
 // names the file, the field path and what was expected, e.g.
 //   plomvale.json: machine.iconInfo[3].xFive: expected a number from 0 to 1000, got "abc"
+//
+// Content comes from outside the program, so reading it is bounded: only
+// regular files are read, up to a size cap; nesting deeper than a bound is
+// refused before anything is built; and every error of the JSON library
+// (syntax, a number too large for a double, ...) becomes a ContentError with
+// the file and the line and column. Any loader should read through
+// LoadJsonFile (or ReadContentFile + ParseJsonContent) so it gets all of this.
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -19,9 +26,29 @@ class ContentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads and parses a JSON file; a missing file or a syntax error throws
-// ContentError naming the file (and the line and column of the syntax error).
-nlohmann::json LoadJsonFile(const std::string& path);
+// Largest content file read (16 MiB) and deepest nesting of arrays and
+// objects accepted.
+inline constexpr std::size_t kMaxContentBytes = std::size_t{16} << 20;
+inline constexpr int kMaxContentDepth = 256;
+
+struct JsonReadLimits {
+  std::size_t maxBytes = kMaxContentBytes;
+  int maxDepth = kMaxContentDepth;
+};
+
+// The whole text of a content file. Throws ContentError naming the file when
+// it is missing, not a regular file (a folder, a device, a pipe), larger than
+// maxBytes, or cannot be read.
+std::string ReadContentFile(const std::string& path, std::size_t maxBytes = kMaxContentBytes);
+
+// Parses JSON text read from fileName. Throws ContentError
+// "fileName: line L, column C: ..." for a syntax error, a number out of range
+// or nesting deeper than maxDepth.
+nlohmann::json ParseJsonContent(std::string_view text, const std::string& fileName,
+                                int maxDepth = kMaxContentDepth);
+
+// Reads and parses a JSON content file with the limits above.
+nlohmann::json LoadJsonFile(const std::string& path, const JsonReadLimits& limits = {});
 
 // One value inside a content document, with the path that leads to it.
 class JsonField {
@@ -60,7 +87,9 @@ class JsonField {
   std::string path_;
 };
 
-// Short readable rendering of a value for messages ("abc" quoted, long values cut).
+// Short readable rendering of a value for messages ("abc" quoted, values over
+// 40 characters cut to 37 and "..."). Only as much of the value is visited as
+// the 40 characters show, so a huge or deeply nested value costs nothing.
 std::string DescribeJson(const nlohmann::json& v);
 
 }  // namespace eng

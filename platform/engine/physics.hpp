@@ -1,5 +1,6 @@
 #pragma once
 // Box colliders and the nearest-hit ray cast used for picking objects.
+#include <array>
 #include <limits>
 
 #include "platform/engine/object.hpp"
@@ -27,8 +28,11 @@ class Collider2D : public Component {
   bool enabled = true;
   bool isTrigger = false;
   Vec2 offset{};
-  // World-space axis-aligned bounds of the shape.
+  // World-space axis-aligned bounds of the shape (rotation included).
   virtual Bounds bounds() const = 0;
+  // The shape's outline in the world's x-y plane: a convex quad, counter-
+  // clockwise or clockwise, as the object's rotation and scale leave it.
+  virtual std::array<Vec2, 4> WorldCorners() const = 0;
   // Hit by a ray in the plane of the object (the shape has no thickness).
   virtual bool Raycast(const Ray& ray, float maxDistance, float& distance) const = 0;
 };
@@ -37,8 +41,13 @@ class BoxCollider2D final : public Collider2D {
  public:
   Vec2 size{1, 1};
   Bounds bounds() const override;
+  std::array<Vec2, 4> WorldCorners() const override;
   bool Raycast(const Ray& ray, float maxDistance, float& distance) const override;
 };
+
+// Whether two 2D shapes overlap in the x-y plane (touching counts), by
+// separating axes, so rotated shapes are judged by their real outline.
+bool Overlaps2D(const Collider2D& a, const Collider2D& b);
 
 struct RaycastHit {
   Collider* collider = nullptr;

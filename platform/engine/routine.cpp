@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/engine/routine_scheduler.hpp"
+#include "platform/engine/time.hpp"
 
 namespace eng {
 
@@ -63,10 +64,18 @@ void RoutineScheduler::Run(RoutineTask& t) {
     // Frames that ended (the top one, or a child that ran to its end
     // without waiting) are dropped; their parent then continues at once.
     bool ended = false;
-    while (!t.stack.empty() && t.stack.back().done()) {
+    std::exception_ptr error;
+    while (!t.stack.empty() && t.stack.back().done() && !error) {
+      error = t.stack.back().promise().error;
       t.stack.back().destroy();
       t.stack.pop_back();
       ended = true;
+    }
+    if (error) {
+      // The whole routine ends, its waiting parents with it.
+      t.cancelled = true;
+      Report(t, error);
+      break;
     }
     if (!ended) break;  // suspended on a wait
   }
@@ -80,6 +89,17 @@ void RoutineScheduler::Run(RoutineTask& t) {
     t.cancelled = true;
   }
   if (passDepth_ == 0) Compact();
+}
+
+void RoutineScheduler::Report(const RoutineTask& t, const std::exception_ptr& error) {
+  std::string what = "an unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  if (report_) report_(t, what);
 }
 
 void RoutineScheduler::Pass(double time, uint64_t frame) {
@@ -97,8 +117,7 @@ void RoutineScheduler::Pass(double time, uint64_t frame) {
         ready = true;
         break;
       case RoutineTask::WaitKind::Seconds:
-        // A tiny tolerance absorbs the rounding of summed frame steps.
-        ready = time_ + 1e-9 >= t.resumeAt;
+        ready = TimeReached(time_, t.resumeAt);
         break;
       case RoutineTask::WaitKind::Until:
         ready = !t.until || t.until();

@@ -15,7 +15,9 @@
 //   co_await SomeRoutine()     runs that routine to its end first.
 // A routine belongs to its behaviour and is destroyed with it, with its
 // object's deactivation, with StopCoroutine/StopAllCoroutines and with its
-// scene; its frame is never resumed after that.
+// scene; its frame is never resumed after that. An exception thrown inside a
+// routine (or a routine it awaits) ends that routine and is written to the log
+// with the routine's name; the frame goes on.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -35,7 +37,9 @@ class [[nodiscard]] Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
-    void unhandled_exception() noexcept { std::terminate(); }
+    // An error ends the routine; the scheduler reports it with the routine's name.
+    void unhandled_exception() noexcept { error = std::current_exception(); }
+    std::exception_ptr error;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the routines of all behaviours. One task per started routine; a task
 // holds a stack of coroutine frames (a routine awaiting a routine).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ class RoutineScheduler {
   // Resumes every task whose wait is over, in start order. Tasks started
   // during the pass wait for the next one.
   void Pass(double time, uint64_t frame);
+  // Told of each routine ended by an exception (the engine logs it).
+  using ErrorReport = std::function<void(const RoutineTask& task, const std::string& what)>;
+  void SetErrorReport(ErrorReport report) { report_ = std::move(report); }
   void SetClock(double time, uint64_t frame) {
     time_ = time;
     frame_ = frame;
@@ -54,12 +58,14 @@ class RoutineScheduler {
 
  private:
   void Run(RoutineTask& t);
+  void Report(const RoutineTask& t, const std::exception_ptr& error);
   void Compact();
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   uint64_t nextId_ = 1;
   double time_ = 0;
   uint64_t frame_ = 0;
   int passDepth_ = 0;
+  ErrorReport report_;
 };
 
 }  // namespace eng

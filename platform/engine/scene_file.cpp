@@ -422,32 +422,27 @@ void RegisterSceneFile(Engine& engine, std::string name, std::string resource,
   // The checked plan is kept while its files stay as they were, so a scene
   // loaded again is only built; a scene with an edit is read every time.
   auto kept = std::make_shared<std::shared_ptr<const ScenePlan>>();
-  engine.RegisterScene(name, [name, resource, edit = std::move(edit), kept](Engine& e) {
-    std::shared_ptr<const ScenePlan> plan;
-    try {
-      const auto path = e.resources().Resolve(resource);
-      if (!path) throw ContentError(resource + ": not a resource name");
-      if (const auto& have = *kept; have && !edit && have->sources.front() == StampOf(path->string()) &&
-                                    std::all_of(have->sources.begin() + 1, have->sources.end(),
-                                                [](const SourceStamp& s) { return s == StampOf(s.path); })) {
-        plan = have;
-      } else {
-        const SourceStamp stamp = StampOf(path->string());
-        nlohmann::json doc = LoadJsonFile(path->string());
-        if (edit) edit(doc);
-        SceneFileOptions options;
-        options.engine = &e;
-        auto fresh = std::const_pointer_cast<ScenePlan>(ParseScene(doc, FileNameOf(path->string()), options));
-        fresh->sources.insert(fresh->sources.begin(), stamp);
-        plan = fresh;
-        *kept = edit ? nullptr : plan;
-      }
-    } catch (const ContentError& err) {
-      e.log().Error(name + ": " + err.what());
-      throw;
-    }
-    BuildScene(e, *plan);
-  });
+  engine.RegisterPreparedScene(
+      std::move(name), [resource, edit = std::move(edit), kept](Engine& e) -> SceneBuilder {
+        const auto path = e.resources().Resolve(resource);
+        if (!path) throw ContentError(resource + ": not a resource name");
+        std::shared_ptr<const ScenePlan> plan = *kept;
+        const bool fresh = plan && !edit && plan->sources.front() == StampOf(path->string()) &&
+                           std::all_of(plan->sources.begin() + 1, plan->sources.end(),
+                                       [](const SourceStamp& s) { return s == StampOf(s.path); });
+        if (!fresh) {
+          const SourceStamp stamp = StampOf(path->string());
+          nlohmann::json doc = LoadJsonFile(path->string());
+          if (edit) edit(doc);
+          SceneFileOptions options;
+          options.engine = &e;
+          auto read = std::const_pointer_cast<ScenePlan>(ParseScene(doc, FileNameOf(path->string()), options));
+          read->sources.insert(read->sources.begin(), stamp);
+          plan = read;
+          *kept = edit ? nullptr : plan;
+        }
+        return [plan](Engine& en) { BuildScene(en, *plan); };
+      });
 }
 
 // --- writing ---------------------------------------------------------------------------

@@ -106,8 +106,9 @@ ScenePlanSummary Summarize(const ScenePlan& plan);
 void BuildScene(Engine& engine, const ScenePlan& plan);
 
 // Registers scene `name` as the file `resource` (below the assets folder):
-// a load reads and checks the whole file, then builds it. A bad file logs
-// "<name>: <reason>" and throws ContentError before anything is made. The
+// a load reads and checks the whole file before the old scene goes (the
+// engine's prepare step), then builds it. A bad file throws ContentError
+// (the engine logs it) and the running scene stays. The
 // checked plan is kept while the file (and the template files it read) keep
 // their size and time, so loading the scene again only builds it.
 // `edit`, when given, may change the document before it is checked (the

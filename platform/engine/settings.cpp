@@ -37,4 +37,66 @@ void SettingsCache::Erase(std::string_view key) {
   if (it != values_.end()) values_.erase(it);
 }
 
+void MemorySettings::Put(std::string_view key, SettingValue v) {
+  if (depth_ > 0) {
+    cache_.Set(key, std::move(v));
+    return;
+  }
+  if (failWrites_) {
+    writable_ = false;
+    return;  // the cache keeps what the store keeps
+  }
+  cache_.Set(key, std::move(v));
+  writable_ = true;
+}
+
+void MemorySettings::DeleteKey(std::string_view key) {
+  if (depth_ == 0 && failWrites_) {
+    writable_ = false;
+    return;
+  }
+  cache_.Erase(key);
+}
+
+void MemorySettings::DeleteAll() {
+  if (depth_ == 0 && failWrites_) {
+    writable_ = false;
+    return;
+  }
+  cache_.Clear();
+}
+
+void MemorySettings::Begin() {
+  if (depth_++ > 0) return;
+  savedCache_ = cache_;
+  savedLedger_ = ledger_;
+}
+
+bool MemorySettings::Commit() {
+  if (depth_ == 0) return true;
+  if (--depth_ > 0) return true;
+  if (failWrites_) {
+    cache_ = std::move(*savedCache_);
+    ledger_ = std::move(*savedLedger_);
+    savedCache_.reset();
+    savedLedger_.reset();
+    writable_ = false;
+    return false;
+  }
+  savedCache_.reset();
+  savedLedger_.reset();
+  writable_ = true;
+  ++commitCount_;
+  return true;
+}
+
+void MemorySettings::Rollback() {
+  if (depth_ == 0) return;
+  depth_ = 0;
+  cache_ = std::move(*savedCache_);
+  ledger_ = std::move(*savedLedger_);
+  savedCache_.reset();
+  savedLedger_.reset();
+}
+
 }  // namespace eng

@@ -3,8 +3,6 @@
 // software renderer, and the frame read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "platform/backend/sdl/sdl_runner.hpp"
 #include "platform/engine/camera.hpp"
 #include "platform/engine/engine.hpp"
+#include "support/temp_dir.hpp"
 
 namespace slots_test {
 
@@ -25,9 +24,11 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
+// A folder of its own per test process, removed when the process ends.
 inline std::filesystem::path TestArtRoot() {
+  static const testing_support::TempDir folder("slots_sdl_art");
   static const std::filesystem::path root = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("slots_sdl_art_" + std::to_string(::getpid()));
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "art");
     std::ofstream(dir / "art" / "white.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' height='64' fill='#ffffff'/></svg>";

@@ -17,8 +17,7 @@ TEST(SlotSceneSmoke, PlomvaleDrawsAndChangesWhenTheReelsSpin) {
   so.startScene = "Plomvale";
   std::string error;
   auto session = slots::OpenSession(so, &error);
-  if (!session && error.find("unknown scene") != std::string::npos) GTEST_SKIP() << "the slot scene is not registered";
-  ASSERT_TRUE(session) << error;
+  ASSERT_TRUE(session) << error;  // a missing scene fails here, it is not skipped
   eng::Engine& e = *session->engine;
   eng::sdl::SdlRunOptions ro;
   ro.offscreen = true;
@@ -37,16 +36,12 @@ TEST(SlotSceneSmoke, PlomvaleDrawsAndChangesWhenTheReelsSpin) {
   EXPECT_GT(colours.size(), 200u) << "a blank frame";
   EXPECT_GT(runner->stats().sprites, 30);
 
-  // The spin key's path (a tap on the spin button), else the machine's own operation.
+  // The spin key's path: a tap on the spin button must start the spin.
   auto* machine = e.FindObjectOfType<slots::OrventSlots>();
   ASSERT_NE(machine, nullptr);
-  const bool tapped = eng::sdl::PressSpinButton(e);
+  ASSERT_TRUE(eng::sdl::PressSpinButton(e)) << "no spin button found";
   frames(3);
-  if (!machine->spinning) {
-    std::cout << "[ note ] the tap on the spin button did not start a spin" << (tapped ? "" : " (no button found)")
-              << "; spinning through the machine's operation\n";
-    machine->gameObject().SendMessage("Spin");
-  }
+  ASSERT_TRUE(machine->spinning) << "the tap on the spin button did not start a spin";
   frames(20);
   std::vector<uint32_t> during = runner->ReadPixels(&w, &h);
   size_t changed = 0;

@@ -1,4 +1,5 @@
-// The synthesised sounds and the mixer following the engine's audio sources.
+// The synthesised sounds and the mixer following the engine's audio sources
+// (judged by the mixer's own channel bookkeeping, not the device's timing).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -77,42 +78,42 @@ class MixerFollowsSources : public ::testing::Test {
 
 TEST_F(MixerFollowsSources, PlayPauseGlobalPauseStopAndOneShots) {
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 0);
+  EXPECT_EQ(audio->channelsInUse(), 0);
   src->Play();
   Frames(2);
-  EXPECT_EQ(audio->playingChannels(), 1);
+  EXPECT_EQ(audio->channelsInUse(), 1);
   src->Pause();
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 0);
+  EXPECT_EQ(audio->channelsInUse(), 0);
   src->UnPause();
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 1);
+  EXPECT_EQ(audio->channelsInUse(), 1);
   e.audio().pause = true;
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 0);
+  EXPECT_EQ(audio->channelsInUse(), 0);
   e.audio().pause = false;
   src->PlayOneShot({"CoinAdded", 1.0f});
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 2);
+  EXPECT_EQ(audio->channelsInUse(), 2);
   src->Stop();
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 0);
+  EXPECT_EQ(audio->channelsInUse(), 0);
 }
 
 TEST_F(MixerFollowsSources, HiddenOrDestroyedSourcesFallSilent) {
   src->Play();
   Frames(2);
-  ASSERT_EQ(audio->playingChannels(), 1);
+  ASSERT_EQ(audio->channelsInUse(), 1);
   src->gameObject().SetActive(false);
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 0);
+  EXPECT_EQ(audio->channelsInUse(), 0);
   src->gameObject().SetActive(true);
   src->Play();
   Frames(1);
-  ASSERT_EQ(audio->playingChannels(), 1);
+  ASSERT_EQ(audio->channelsInUse(), 1);
   e.DestroyImmediate(&src->gameObject());
   Frames(1);
-  EXPECT_EQ(audio->playingChannels(), 0);
+  EXPECT_EQ(audio->channelsInUse(), 0);
 }
 
 }  // namespace

@@ -92,6 +92,24 @@ TEST_F(WorldRender, DrawOrderIsLayerThenSortingOrderThenFartherFirst) {
   }
 }
 
+TEST_F(WorldRender, APerspectiveCameraSortsBySightLineUnlessToldToSortAlongItsAxis) {
+  Camera& cam = AddCamera();
+  cam.orthographic = false;
+  // A wide card close in depth but centred off to the side, and a small one
+  // straight ahead and deeper: by straight-line distance the wide one is
+  // farther and drawn first; along the view axis it is nearer and drawn last.
+  auto& wide = AddSprite("Wide", {12, 0, -8}, {26, 4});
+  wide.color = Color::Red();
+  auto& small = AddSprite("Small", {0, 0, -5}, {1, 1});
+  small.color = Color::Green();
+  const Vec2 centre = ScreenOf({0, 0, -5});
+  Frame();
+  EXPECT_GT(At(centre).g, 200);
+  cam.transparencySortMode = TransparencySortMode::Orthographic;
+  Frame();
+  EXPECT_GT(At(centre).r, 200);
+}
+
 TEST_F(WorldRender, MissingArtDrawsMagentaAndIsLoggedOnce) {
   AddCamera();
   LogCapture cap(engine->log());

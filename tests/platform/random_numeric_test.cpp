@@ -58,6 +58,32 @@ TEST(RandomRanges, FloatRangesReachBothEnds) {
   }
 }
 
+TEST(RandomRanges, TheLowestAndHighestStepsComeOutExactly) {
+  // Seeds whose first draw is the bottom step (k = 0) or the top one
+  // (k = 2^24), found by search: the floats built from them must be the
+  // range's ends exactly, not one step inside.
+  struct Case {
+    uint64_t seed;
+    uint64_t step;
+    float value, range, negativeRange;
+  };
+  for (const Case& c : {Case{15115159, 0, 0.0f, 2.0f, -7.5f}, Case{18526159, 0, 0.0f, 2.0f, -7.5f},
+                        Case{8280086, Random::kSteps, 1.0f, 3.0f, -1.25f},
+                        Case{34689742, Random::kSteps, 1.0f, 3.0f, -1.25f}}) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+    ASSERT_EQ(Random(c.seed).Below(Random::kSteps + 1), c.step);
+    EXPECT_EQ(Random(c.seed).Value(), c.value);
+    EXPECT_EQ(Random(c.seed).Range(2.0f, 3.0f), c.range);
+    EXPECT_EQ(Random(c.seed).Range(-7.5f, -1.25f), c.negativeRange);
+  }
+  // Any other step lands on its own point of the range.
+  Random r(99);
+  const uint64_t k = Random(99).Below(Random::kSteps + 1);
+  ASSERT_GT(k, 0u);
+  ASSERT_LT(k, Random::kSteps);
+  EXPECT_FLOAT_EQ(r.Value(), static_cast<float>(k) / static_cast<float>(Random::kSteps));
+}
+
 TEST(RandomRanges, SameSeedSameStreamAndSplitStreamsDiffer) {
   Random a(99), b(99);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.NextU64(), b.NextU64());

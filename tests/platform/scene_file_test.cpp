@@ -197,7 +197,7 @@ TEST_F(SceneFile, ABadFileLoadsNothingAndSaysWhyOnce) {
   eng::RegisterSceneFile(e, "Dial", "scenes/dial.json");
   EXPECT_THROW(e.LoadSceneNow("Dial"), eng::ContentError);
   EXPECT_EQ(e.AllObjects().size(), 1u);
-  EXPECT_TRUE(log.ContainsSubstring("Dial: dial.json: objects/Press/Button.onClick[0].target: \"Dial\" has no TextLabel"));
+  EXPECT_TRUE(log.ContainsSubstring("dial.json: objects/Press/Button.onClick[0].target: \"Dial\" has no TextLabel"));
 
   // Mended, the same registration loads it (the file is read again).
   std::ofstream(dir.path() / "scenes" / "dial.json") << Doc().dump(2);

@@ -20,7 +20,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings.hpp"
-#include "platform/engine/settings_sqlite.hpp"
+#include "platform/store/sqlite_settings.hpp"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +159,24 @@ TEST(SqliteSettings, ValuesSurviveAReopenExactly) {
   s->Save();
   s.reset();
   EXPECT_FALSE(OpenOk(dir.path() / "nested" / "folder", log)->HasKey("Level"));
+}
+
+// A completed write survives a power cut only with a full sync on the store's
+// own connection and the write-ahead journal; both are checked where they are
+// set, on a new store and on a reopened one.
+TEST(SqliteSettings, TheStoreSyncsFullyInWriteAheadMode) {
+  TempDir dir;
+  eng::Log log;
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open == 0 ? "new store" : "reopened");
+    auto s = OpenOk(dir.path(), log);
+    s->SetInt("Level", 3);
+    EXPECT_EQ(s->Pragma("synchronous"), "2") << "synchronous is not FULL";
+    EXPECT_EQ(s->Pragma("journal_mode"), "wal");
+  }
+  auto s = OpenOk(dir.path(), log);
+  EXPECT_EQ(s->Pragma("synchronous; PRAGMA synchronous=OFF"), "");
+  EXPECT_EQ(s->Pragma("synchronous"), "2");
 }
 
 // Every write the child saw complete must be there after it is killed.

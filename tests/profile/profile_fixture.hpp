@@ -36,8 +36,21 @@ class RecordingSettings final : public eng::Settings {
   void DeleteKey(std::string_view key) override { cache.Erase(key); }
   void DeleteAll() override { cache.Clear(); }
   void Save() override { ++saves; }
+  void Begin() override { ++depth; }
+  bool Commit() override {
+    if (depth > 0) --depth;
+    return true;
+  }
+  void Rollback() override { depth = 0; }
+  bool inTransaction() const override { return depth > 0; }
+  eng::Ledger& ledger() override { return ledgerRows; }
+  const eng::Ledger& ledger() const override { return ledgerRows; }
+  bool writable() const override { return true; }
+  std::string writeProblem() const override { return {}; }
 
   eng::SettingsCache cache;
+  eng::MemoryLedger ledgerRows;
+  int depth = 0;
   mutable std::vector<std::string> reads;
   std::vector<std::string> writes;
   int saves = 0;

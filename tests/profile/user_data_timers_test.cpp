@@ -116,6 +116,29 @@ TEST(UserDataFreeBonus, BecomesCollectableAfterThreeHoursAsAnInstant) {
   }
 }
 
+// The boundary itself, with the wall clock held still: a check a tenth of a
+// second short of the three hours finds nothing; one a tenth past finds it due.
+TEST(UserDataFreeBonus, TheThreeHoursAreJudgedToATenthOfASecond) {
+  struct Case {
+    double secondsSinceCollected;
+    bool due;
+  };
+  for (Case c : {Case{10799.9, false}, Case{10800.1, true}}) {
+    SCOPED_TRACE(c.secondsSinceCollected);
+    Launch launch(StoreWithLastBonus(c.secondsSinceCollected));
+    auto& camera = launch.engine.CreateGameObject("SlotCamera").AddComponent<CollectBonusProbe>();
+    slots::UserData& p = launch.Profile();
+    launch.run.RunSeconds(11);  // two checks, both at the launch's instant
+    EXPECT_EQ(p.freeBonusActive, c.due);
+    EXPECT_EQ(camera.shown, c.due ? 1 : 0);
+    if (c.due) continue;
+    // The clock passes the boundary by a tenth of a second: the next check has it.
+    launch.engine.clock().Advance(10800.1 - c.secondsSinceCollected);
+    launch.run.RunSeconds(5.5);
+    EXPECT_TRUE(p.freeBonusActive);
+  }
+}
+
 // The time compared is the one in lastFreeBonusDate, also when it is written
 // there directly rather than through setLastFreeBonus.
 TEST(UserDataFreeBonus, ATimeWrittenIntoTheFieldIsTheOneCompared) {

@@ -10,6 +10,7 @@
 
 #include "platform/engine/json_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
+#include "support/temp_dir.hpp"
 
 namespace slots {
 namespace {
@@ -70,7 +71,12 @@ TEST(MachineContent, MalformedFieldsNameFileFieldAndExpectation) {
       {"multiplier out of range", [](json& d) { d["machine"]["iconInfo"][0]["xTwo"] = 6; },
        "plomvale.json: machine.iconInfo[0].xTwo: expected a number from 0 to 5, got 6"},
       {"strip too short", [](json& d) { d["machine"]["iconsPerReel"] = 2; },
-       "plomvale.json: machine.iconsPerReel: expected an integer from 3 to 100, got 2"},
+       "plomvale.json: machine.iconsPerReel: expected an integer from 5 to 100, got 2"},
+      // Four positions are only the carried face: reel 0 would never change.
+      {"first reel without new positions", [](json& d) { d["machine"]["iconsPerReel"] = 4; },
+       "plomvale.json: machine.iconsPerReel: expected an integer from 5 to 100, got 4"},
+      {"three rows asked of a four-row strip", [](json& d) { d["machine"]["iconsPerReel"] = 3; },
+       "plomvale.json: machine.iconsPerReel: expected an integer from 5 to 100, got 3"},
       {"fractional count", [](json& d) { d["machine"]["reboundSpeed"] = 2.5; },
        "plomvale.json: machine.reboundSpeed: expected an integer from 0 to 50, got 2.5"},
       {"missing field", [](json& d) { d["machine"].erase("spinSpeed"); },
@@ -96,6 +102,9 @@ TEST(MachineContent, MalformedFieldsNameFileFieldAndExpectation) {
        "plomvale.json: machine.iconInfo[9].numOfWilds: expected at most 10 pieces (entries 9 onward, before the last entry), got 11"},
       {"volume", [](json& d) { d["machine"]["audioInfo"][1]["audioVolume"] = -1; },
        "plomvale.json: machine.audioInfo[1].audioVolume: expected a number from 0 to 1, got -1"},
+      {"scatter type on a common symbol", [](json& d) { d["machine"]["iconInfo"][0]["iconType"] = "Scatter"; },
+       "plomvale.json: machine.iconInfo: free-spin series would never end: a free spin is expected to win 2.47 free "
+       "spins (scatters on 10.7 % of the cells); it must win fewer than 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +124,8 @@ TEST(MachineContent, MalformedFieldsNameFileFieldAndExpectation) {
 }
 
 TEST(MachineContent, UnreadableFilesAreNamed) {
-  const std::string dir = ::testing::TempDir();
+  const testing_support::TempDir folder("slots-content");
+  const std::string dir = folder.path().string();
   const std::string bad = dir + "/bad_machine.json";
   { std::ofstream(bad) << "{\"machine\": {\"payoutOrder\": 0,,}}"; }
   try {
@@ -124,7 +134,6 @@ TEST(MachineContent, UnreadableFilesAreNamed) {
   } catch (const eng::ContentError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(bad + ": not valid JSON: parse error", 0), 0u) << e.what();
   }
-  std::remove(bad.c_str());
   EXPECT_THROW(LoadMachineContent(dir + "/no_such_file.json"), eng::ContentError);
 }
 

@@ -95,6 +95,20 @@ TEST_F(SpinCycle, ABigWinIsMoreThan200LineBets) {
   }
 }
 
+TEST_F(SpinCycle, TheJudgingReadsTheSymbolTableAsItIsWhenItRuns) {
+  m->lineCount = 1;
+  m->Spin(m->GetTotalBet());
+  ASSERT_TRUE(m->spinning);
+  // Changed after this spin's strips were built, with the table's size kept.
+  m->iconInfo[kCopper].xFive = 7;
+  ForceFace(Columns({kCopper, kCopper, kCopper, kCopper, kCopper}));
+  EXPECT_FLOAT_EQ(m->linesInfo.lineInfo[0].winningValue, 7 * m->LineBet());
+  m->iconInfo[1].iconType = IconInfo::IconType::Wild;
+  ForceFace(Columns({kCopper, kCopper, 1, kCopper, kCopper}));
+  EXPECT_FLOAT_EQ(m->linesInfo.lineInfo[0].winningValue, 7 * m->LineBet());
+  ASSERT_TRUE(Settle());
+}
+
 TEST_F(SpinCycle, AFreeSpinSeriesIsCreditedOnceAtItsEnd) {
   // Three scatters on the top row, no paying line.
   auto face = LosingFace();
@@ -129,6 +143,54 @@ TEST_F(SpinCycle, AFreeSpinSeriesIsCreditedOnceAtItsEnd) {
   EXPECT_EQ(u->totalFreeCoins, 0);
   EXPECT_FALSE(m->freeSpinfire->activeSelf());
   EXPECT_NE(m->background->GetComponent<eng::SpriteRenderer>()->sprite, m->freeSpinBackgroundImage);
+}
+
+TEST_F(SpinCycle, AFreeSpinSeriesThatKeepsWinningMoreStopsAtTheLimitAndIsCredited) {
+  // Every spin shows three scatters (3 more free spins each) and a paying
+  // run of copper on the reels 0-2, so the series would never end.
+  auto face = Columns({kCopper, kCopper, kCopper, 3, 4});
+  face[0] = face[4] = face[8] = kScatter;
+  m->freeSpinSeriesLimit = 5;
+  eng::LogCapture log(engine.log());
+  double before = u->coins;
+  SpinFace(face);
+  const double win = u->coins - (before - m->GetTotalBet());  // what one such spin pays
+  ASSERT_GT(win, 0);
+  ASSERT_EQ(u->scattersLeft, 3);
+
+  for (int series = 0; series < 2; ++series) {
+    SCOPED_TRACE(series);
+    const double afterPaid = u->coins;
+    const uint64_t started = m->spinsStarted();
+    uint64_t seen = started;
+    ASSERT_TRUE(run.RunUntil(
+        [&] {
+          if (m->spinsStarted() != seen) {
+            seen = m->spinsStarted();
+            ForceFace(face);
+          }
+          return !u->scatterSpinning && !m->spinning;
+        },
+        120));
+    EXPECT_EQ(m->spinsStarted() - started, 5u);
+    EXPECT_EQ(u->scattersLeft, 0);
+    EXPECT_EQ(m->seriesCutShort(), static_cast<uint64_t>(series + 1));
+    EXPECT_EQ(m->freeSpinsInSeries(), 0u);
+    EXPECT_DOUBLE_EQ(u->coins, afterPaid + 5 * win);
+    EXPECT_EQ(u->totalFreeCoins, 0);
+    EXPECT_FALSE(m->scatterObject->activeSelf());
+    EXPECT_TRUE(m->infoWord->activeSelf());
+    EXPECT_NE(m->background->GetComponent<eng::SpriteRenderer>()->sprite, m->freeSpinBackgroundImage);
+    EXPECT_TRUE(log.Contains(
+        "warning: OrventSlots: the free-spin series stopped after 5 free spins with 13 still pending; it is credited "
+        "what it has won"));
+    // Nothing more plays by itself, and the next award starts a fresh count.
+    run.RunSeconds(5);
+    EXPECT_EQ(m->spinsStarted(), seen);
+    before = u->coins;
+    SpinFace(face);
+    ASSERT_EQ(u->scattersLeft, 3);
+  }
 }
 
 TEST_F(SpinCycle, ASpinWithoutASeriesStillCreditsTheEmptySeriesTotal) {
@@ -212,8 +274,12 @@ TEST_F(SpinCycle, BonusSymbolsOnALineCallTheBonusAndPlayGoesOn) {
   auto face = LosingFace();
   face[0] = face[4] = face[8] = kBonus;  // line 3 runs along the top row
   SpinFace(face);
-  EXPECT_TRUE(log.ContainsSubstring("CallBonus: would start"));
+  // A new player's rotation stands at 4: the horse race comes first, and
+  // until its scene exists the trip hands play straight back.
+  EXPECT_EQ(u->bonusGame, 5);
+  EXPECT_TRUE(log.ContainsSubstring("HorceRace: the trip to \"HorseRaceGame\""));
   EXPECT_EQ(m->tempBonusState, 0);
+  EXPECT_FALSE(u->inBonusGame);
   run.RunSeconds(1);
   m->Spin(m->GetTotalBet());
   EXPECT_TRUE(m->spinning);

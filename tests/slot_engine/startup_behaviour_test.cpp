@@ -7,6 +7,7 @@
 #include "profile/find_profile.hpp"
 #include "slot_scene_fixture.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
+#include "support/temp_dir.hpp"
 
 namespace slots::testing {
 namespace {
@@ -117,7 +118,8 @@ TEST_F(Startup, AReturningProfileIsCreditedAndItsFreeSpinSeriesGoesOn) {
 }
 
 TEST(PlomvaleContent, AMalformedFileStopsTheSceneNamingFileAndField) {
-  const auto path = std::filesystem::temp_directory_path() / "plomvale_bad_test.json";
+  testing_support::TempDir dir("slots-bad-content");
+  const auto path = dir.path() / "plomvale_bad_test.json";
   nlohmann::json doc = MachineDocument(eng::LoadJsonFile(DefaultSceneContentPath()));
   doc["machine"]["iconInfo"][3]["xFive"] = "lots";
   std::ofstream(path) << doc.dump();
@@ -135,7 +137,6 @@ TEST(PlomvaleContent, AMalformedFileStopsTheSceneNamingFileAndField) {
   }
   EXPECT_TRUE(log.ContainsSubstring("machine.iconInfo[3].xFive"));
   EXPECT_EQ(engine.FindObjectOfType<OrventSlots>(), nullptr);
-  std::filesystem::remove(path);
 }
 
 TEST(PlomvaleContent, ShortFixedPositionArraysAreReportedOnceAtSceneStart) {

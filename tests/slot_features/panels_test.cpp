@@ -79,7 +79,7 @@ TEST_F(Panels, TheBackKeyClosesThePaytableFirstThenOnePanelPerPress) {
   const PanelField order[] = {&OrventSlots::DoubleWinPanel, &OrventSlots::RateUsPanel,     &OrventSlots::boostPanel,
                               &OrventSlots::InfoPanel,      &OrventSlots::MenuPanel,       &OrventSlots::TriplePayoutPanel,
                               &OrventSlots::isOutofMoney,   &OrventSlots::BonusSpinPanel};
-  eng::LogCapture cap(engine.log());
+  const int rotation = u->bonusGame;
   Tap(F::PayTable);
   ASSERT_TRUE(m->showPayTable);
   ASSERT_FALSE(Shown(m->ButtonsMenu));
@@ -96,8 +96,8 @@ TEST_F(Panels, TheBackKeyClosesThePaytableFirstThenOnePanelPerPress) {
       EXPECT_EQ(Shown(m->*order[j]), j > i) << "press " << i + 1 << ", " << (m->*order[j])->name;
   }
   EXPECT_FALSE(u->review);  // backing out of the rate-us request answers it
-  // Backing out of the bonus-spin offer takes it.
-  EXPECT_TRUE(cap.ContainsSubstring("CallBonus: would start"));
+  // Backing out of the bonus-spin offer takes it: the rotation moves on.
+  EXPECT_EQ(u->bonusGame, rotation % 5 + 1);
   EXPECT_EQ(u->counterBonus, 0);
   EXPECT_FALSE(Shown(m->QuitPanel));
 }
@@ -120,12 +120,12 @@ TEST_F(Panels, EveryOfferAnswerThatNeedsNoServiceClosesItsPanel) {
     const double coins = u->coins;
     m->DarkenButtons();
     (m->*c.panel)->SetActive(true);
-    eng::LogCapture cap(engine.log());
+    const int rotation = u->bonusGame;
     TapUi(c.button);
     EXPECT_FALSE(Shown(m->*c.panel));
     const std::string b = c.button;
     EXPECT_EQ(u->counterBonus, b == "BonusSpinWinButton" ? 0 : 40);
-    EXPECT_EQ(cap.ContainsSubstring("CallBonus: would start"), b == "BonusSpinWinButton");
+    EXPECT_EQ(u->bonusGame, b == "BonusSpinWinButton" ? rotation % 5 + 1 : rotation);
     EXPECT_EQ(u->doubleWinEnabled, b != "dontofferagainButton");
     // The coins are there at once, without a count-up.
     EXPECT_DOUBLE_EQ(u->coins, coins + (b == "GetCoinButton" ? 1000 : 0));

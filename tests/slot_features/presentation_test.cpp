@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/audio.hpp"
+#include "platform/engine/settings.hpp"
 #include "win_face_fixture.hpp"
 
 namespace slots::testing {
@@ -257,9 +258,26 @@ TEST_F(Presentation, TheCoinShowerRunsWhileABigWinIsStillCounting) {
   EXPECT_FALSE(m->coinShower->emission().enabled);
 }
 
+TEST_F(Presentation, ALineChangeDuringAWinEndsTheCoinShowerAndTakesDownItsFrames) {
+  for (const bool up : {true, false}) {
+    m->lineCount = 40;
+    SpinTo(Columns({kCopper, kCopper, kCopper, kCopper, kCopper}));
+    run.RunFrames(2);
+    ASSERT_TRUE(m->coinShower->emission().enabled);
+    ASSERT_TRUE(FrameShown(0));
+    if (up) m->IncreaseLines();
+    else m->DecreaseLines();
+    run.RunFrames(30);
+    EXPECT_FALSE(m->coinShower->emission().enabled);
+    for (int r = 0; r < 5; ++r) EXPECT_FALSE(FrameShown(r)) << r;
+    ASSERT_TRUE(run.RunUntil([&] { return u->fluxCoins == u->coins; }, 120));
+  }
+}
+
 TEST_F(Presentation, ReachingLevelSevenShowsTheBannerAndPaysSevenHundredCoins) {
   u->level = 7;
   u->isNextLevel = true;
+  const int charges = u->TripleXBr;
   SpinTo(LosingFace());  // the stop of the last reel starts the show
   EXPECT_FALSE(u->isNextLevel);
   EXPECT_TRUE(m->spinning);
@@ -278,6 +296,10 @@ TEST_F(Presentation, ReachingLevelSevenShowsTheBannerAndPaysSevenHundredCoins) {
   EXPECT_DOUBLE_EQ(m->totalPayout, payout + 700);
   EXPECT_TRUE(m->displayWinningEffects);
   EXPECT_TRUE(show.GetComponent<eng::AudioSource>()->isPlaying());
+  // The level also brings a triple-payout charge, shown and kept at once.
+  EXPECT_EQ(u->TripleXBr, charges + 1);
+  EXPECT_EQ(m->TripleBrText->text, std::to_string(charges + 1));
+  EXPECT_EQ(engine.settings().GetInt("TripleXBr"), charges + 1);
 
   run.RunSeconds(4.9);
   EXPECT_TRUE(m->spinning);

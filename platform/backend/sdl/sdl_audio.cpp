@@ -131,6 +131,7 @@ void SdlAudio::Sync(Engine& engine) {
       auto follow = [&](int ch, uint64_t tag, float scale) {
         if (!Owns(ch, id, tag)) return;
         Mix_Volume(ch, std::clamp(static_cast<int>(static_cast<float>(vol) * std::clamp(scale, 0.0f, 1.0f)), 0, MIX_MAX_VOLUME));
+        owners_[static_cast<size_t>(ch)].held = held;
         if (held && !Mix_Paused(ch)) Mix_Pause(ch);
         if (!held && Mix_Paused(ch)) Mix_Resume(ch);
       };
@@ -160,6 +161,10 @@ void SdlAudio::Sync(Engine& engine) {
     for (auto& [shot, ch] : it->second.oneShots) Halt(ch, id, shot);
     it = sources_.erase(it);
   }
+}
+
+int SdlAudio::channelsInUse() const {
+  return static_cast<int>(std::count_if(owners_.begin(), owners_.end(), [](const Owner& o) { return o.id.valid() && !o.held; }));
 }
 
 int SdlAudio::playingChannels() const {

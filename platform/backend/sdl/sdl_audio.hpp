@@ -28,7 +28,12 @@ class SdlAudio {
   void Prepare(Engine& engine);
   // Brings the channels in line with the sources' state.
   void Sync(Engine& engine);
+  // Channels the mixer is really sounding (its own real-time state: a short
+  // sound may already have ended on a loaded machine).
   int playingChannels() const;
+  // Channels this mixer has given to a source and not paused: what the
+  // sources' state asks for, independent of the device's timing.
+  int channelsInUse() const;
   size_t clipCount() const { return chunks_.size(); }
 
  private:
@@ -57,6 +62,7 @@ class SdlAudio {
   struct Owner {
     ObjectId id;
     uint64_t tag = 0;
+    bool held = false;  // paused by its source or the global pause
   };
   std::vector<Owner> owners_;  // per mixer channel
 };

@@ -92,8 +92,7 @@ void Painter::DrawCamera(const Camera& cam) {
   std::vector<Item> items;
   size_t seq = 0;
   auto add = [&](Kind k, const Component& c, const std::string& layer, int order) {
-    float z = cam.WorldToScreenPoint(c.transform().position()).z;
-    items.push_back({k, &c, LayerIndex(layer), order, z, seq++});
+    items.push_back({k, &c, LayerIndex(layer), order, cam.SortDistance(c.transform().position()), seq++});
   };
   for (GameObject* go : engine.AllObjects()) {
     if (!go->alive() || !go->activeInHierarchy() || !cam.Sees(*go)) continue;
@@ -109,7 +108,7 @@ void Painter::DrawCamera(const Camera& cam) {
       } else if (auto* m = dynamic_cast<const MeshRenderer*>(c)) {
         if (Shown(*m)) {
           add(Kind::Mesh, *m, m->sortingLayer, m->sortingOrder);
-          items.back().depth = cam.WorldToScreenPoint(m->bounds().center).z;
+          items.back().depth = cam.SortDistance(m->bounds().center);
         }
       } else if (auto* p = dynamic_cast<const ParticleSystem*>(c)) {
         if (Shown(*p) && p->particleCount() > 0) add(Kind::Particles, *p, p->sortingLayer, p->sortingOrder);

@@ -1,0 +1,38 @@
+#include "platform/engine/behaviours/flicker_light.hpp"
+
+#include <cmath>
+
+#include "platform/engine/engine.hpp"
+
+namespace eng {
+
+Light* FlickerLight::target() const { return light ? light.get() : gameObject().GetComponent<Light>(); }
+
+void FlickerLight::Update() {
+  Light* l = target();
+  if (!l || !(period > 0) || !std::isfinite(period)) {
+    if (!warned_)
+      log().Warning("FlickerLight on '" + gameObject().name + "' has " +
+                    (l ? "a period that is not a finite number above 0" : "no light to switch"));
+    warned_ = true;
+    return;
+  }
+  if (!anchored_) {
+    anchored_ = true;
+    startOn_ = l->enabled;
+    startTime_ = time().time;
+  }
+  // Whole periods passed since the start; the nudge keeps a switch that
+  // falls exactly on a frame from slipping to the next one through rounding.
+  const double turns = std::floor((time().time - startTime_ + 1e-6) / static_cast<double>(period));
+  const bool odd = std::fmod(turns, 2.0) != 0.0;
+  l->enabled = odd ? !startOn_ : startOn_;
+}
+
+void FlickerLight::OnDisable() {
+  if (!anchored_) return;
+  anchored_ = false;
+  if (Light* l = target()) l->enabled = startOn_;
+}
+
+}  // namespace eng

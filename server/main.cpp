@@ -1,0 +1,90 @@
+// slots-server: the game's own back end (ad sources, consent country, house ads).
+#include <CLI/CLI.hpp>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "server/slots_server.hpp"
+
+namespace {
+
+std::mutex outMutex;
+
+void LogLine(std::string_view line) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::lock_guard lock(outMutex);
+  std::cout << stamp << " " << line << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"slots-server: the Dravolk Slots back end (ad sources, consent country, house advertising)."};
+  std::string listen = "127.0.0.1:8787";
+  std::string configPath = std::string(SLOTS_ASSETS_DIR) + "/server/slots-server.json";
+  std::string dataDir;
+  app.add_option("--listen", listen, "Address to listen on, HOST:PORT (port 0: any free port)")->capture_default_str();
+  app.add_option("--config", configPath, "Configuration file (JSON)")->capture_default_str();
+  app.add_option("--data-dir", dataDir, "Folder of the house-ad creatives (default: the configuration file's folder)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "slots-server: " << e.what() << " (see slots-server --help)\n";
+    return 2;
+  }
+  std::string host;
+  int port = 0;
+  if (!slots::server::ParseListen(listen, host, port)) {
+    std::cerr << "slots-server: --listen wants HOST:PORT, e.g. 127.0.0.1:8787; got \"" << listen << "\"\n";
+    return 2;
+  }
+  slots::server::ServerConfig config;
+  try {
+    config = slots::server::LoadServerConfig(configPath);
+  } catch (const std::exception& e) {
+    std::cerr << "slots-server: " << e.what() << "\n";
+    return 1;
+  }
+  if (dataDir.empty()) {
+    const auto slash = configPath.rfind('/');
+    dataDir = slash == std::string::npos ? "." : configPath.substr(0, slash);
+  }
+
+  // Ctrl-C and SIGTERM stop the server cleanly: a thread of its own waits for them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  slots::server::SlotsServer server(std::move(config), dataDir, LogLine);
+  std::thread stopper([&] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    LogLine("slots-server: stopping");
+    server.Stop();
+  });
+  const bool ok = server.Run(host, port);
+  if (!ok) {
+    std::cerr << "slots-server: " << server.error() << "\n";
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return 1;
+  }
+  if (stopper.joinable()) {
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+  }
+  return 0;
+}

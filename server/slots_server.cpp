@@ -1,0 +1,201 @@
+#include "server/slots_server.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "server/country_lookup.hpp"
+
+namespace slots::server {
+namespace {
+
+bool IsKind(const std::string& k) { return k == "banner" || k == "interstitial" || k == "video"; }
+
+void Text(httplib::Response& res, int status, std::string body) {
+  res.status = status;
+  res.set_content(std::move(body), "text/plain; charset=utf-8");
+}
+
+std::vector<std::string> SplitComma(const std::string& s) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == ',') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+struct SlotsServer::Impl {
+  ServerConfig config;
+  std::string dataDir;
+  LogSink log;
+  CountryLookup countries;
+  httplib::Server http;
+  std::thread thread;
+  int port = 0;
+  std::mutex randomMutex;
+  std::mt19937 rng{std::random_device{}()};
+
+  Impl(ServerConfig c, std::string d, LogSink l)
+      : config(std::move(c)), dataDir(std::move(d)), log(std::move(l)),
+        countries(config.geoipDatabase, config.geoipV6Database) {}
+
+  void Log(const std::string& line) {
+    if (log) log(line);
+  }
+
+  double Draw() {
+    std::lock_guard lock(randomMutex);
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+  }
+
+  const Creative* PickCreative() {
+    if (config.creatives.empty()) return nullptr;
+    std::lock_guard lock(randomMutex);
+    return &config.creatives[std::uniform_int_distribution<size_t>(0, config.creatives.size() - 1)(rng)];
+  }
+
+  // Tries one network: waits its latency, then fills at its rate.
+  bool Fill(const std::string& network) {
+    auto it = config.networks.find(network);
+    if (it == config.networks.end()) return false;
+    if (it->second.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(it->second.latencyMs));
+    return it->second.fillRate >= 1 || (it->second.fillRate > 0 && Draw() < it->second.fillRate);
+  }
+
+  void HouseAd(const httplib::Request& req, httplib::Response& res) {
+    const std::string sdk = req.get_param_value("sdk");
+    const std::string kind = req.get_param_value("kind");
+    if (!IsKind(kind)) return Text(res, 400, "kind must be banner, interstitial or video");
+    std::vector<std::string> tries;
+    if (sdk == "mediation") {
+      const auto off = SplitComma(req.get_param_value("off"));
+      for (const auto& n : config.mediationOrder)
+        if (std::find(off.begin(), off.end(), n) == off.end()) tries.push_back(n);
+    } else if (sdk == "pelor" || sdk == "video") {
+      tries.push_back(sdk);
+    } else {
+      return Text(res, 400, "sdk must be pelor, mediation or video");
+    }
+    for (const auto& n : tries) {
+      if (!Fill(n)) continue;
+      const Creative* c = PickCreative();
+      if (!c) break;
+      return Text(res, 200, "fill|" + n + "|" + c->id + "|" + c->headline + "|" + c->color);
+    }
+    Text(res, 200, "nofill");
+  }
+
+  void CreativeFile(const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.matches[1];
+    auto it = std::find_if(config.creatives.begin(), config.creatives.end(), [&](const Creative& c) { return c.id == id; });
+    if (it == config.creatives.end()) return Text(res, 404, "no such creative");
+    std::ifstream in(dataDir + "/" + it->file, std::ios::binary);
+    if (!in) return Text(res, 404, "creative file missing");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    res.status = 200;
+    res.set_content(ss.str(), "image/svg+xml");
+  }
+
+  void Routes(SlotsServer& self) {
+    http.Get("/slots/sourceads.php", [this](const httplib::Request& req, httplib::Response& res) {
+      if (!req.has_param("bundle")) return Text(res, 400, "missing bundle");
+      const std::string bundle = req.get_param_value("bundle");
+      if (!IsBundleId(bundle)) return Text(res, 400, "bad bundle");
+      Text(res, 200, SourceAdsReply(config, bundle));
+    });
+    http.Get("/slots/country-code.php", [&self](const httplib::Request& req, httplib::Response& res) {
+      Text(res, 200, self.CountryReply(req.remote_addr));
+    });
+    http.Get("/slots/house/ad", [this](const httplib::Request& req, httplib::Response& res) { HouseAd(req, res); });
+    http.Get(R"(/slots/house/creative/([A-Za-z0-9_-]{1,64})\.svg)",
+             [this](const httplib::Request& req, httplib::Response& res) { CreativeFile(req, res); });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+      if (res.body.empty()) Text(res, res.status, res.status == 404 ? "not found" : "bad request");
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      Text(res, 500, "server error");
+    });
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+      Log(req.remote_addr + " " + req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+          std::to_string(res.body.size()) + "B");
+    });
+    http.set_payload_max_length(64 * 1024);
+    http.set_keep_alive_timeout(1);
+    http.set_read_timeout(5, 0);
+    http.set_write_timeout(5, 0);
+  }
+};
+
+SlotsServer::SlotsServer(ServerConfig config, std::string dataDir, LogSink log)
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(dataDir), std::move(log))) {
+  impl_->Routes(*this);
+}
+
+SlotsServer::~SlotsServer() { Stop(); }
+
+std::string SlotsServer::CountryReply(const std::string& address) const {
+  std::string cc = IsLocalAddress(address) ? impl_->config.defaultCountry : impl_->countries.CountryOf(address);
+  if (cc.empty()) return "--|1";  // not known: ask, to be on the safe side
+  const auto& list = impl_->config.consentCountries;
+  const bool ask = std::find(list.begin(), list.end(), cc) != list.end();
+  return cc + (ask ? "|1" : "|0");
+}
+
+bool SlotsServer::Start(const std::string& host, int port) {
+  const int bound = port == 0 ? impl_->http.bind_to_any_port(host.c_str()) : (impl_->http.bind_to_port(host.c_str(), port) ? port : -1);
+  if (bound <= 0) {
+    error_ = "cannot listen on " + host + ":" + std::to_string(port);
+    return false;
+  }
+  impl_->port = bound;
+  impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  return true;
+}
+
+bool SlotsServer::Run(const std::string& host, int port) {
+  const int bound = port == 0 ? impl_->http.bind_to_any_port(host.c_str()) : (impl_->http.bind_to_port(host.c_str(), port) ? port : -1);
+  if (bound <= 0) {
+    error_ = "cannot listen on " + host + ":" + std::to_string(port);
+    return false;
+  }
+  impl_->port = bound;
+  impl_->Log("slots-server: listening on " + host + ":" + std::to_string(bound));
+  return impl_->http.listen_after_bind();
+}
+
+void SlotsServer::Stop() {
+  if (!impl_) return;
+  impl_->http.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+int SlotsServer::port() const { return impl_->port; }
+
+bool ParseListen(const std::string& text, std::string& host, int& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
+  const std::string p = text.substr(colon + 1);
+  if (p.size() > 5 || !std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const int n = std::stoi(p);
+  if (n > 65535) return false;
+  host = text.substr(0, colon);
+  port = n;
+  return true;
+}
+
+}  // namespace slots::server

@@ -1,0 +1,49 @@
+#pragma once
+// slots-server: the game's own back end.
+//   GET /slots/sourceads.php?bundle=ID   ad-source configuration for a build
+//   GET /slots/country-code.php          "CC|1" when the caller's country needs
+//                                        explicit consent, else "CC|0"
+//   GET /slots/house/ad?sdk=S&kind=K     a house advertisement (or none) for one
+//                                        of the game's three ad SDKs
+//   GET /slots/house/creative/ID.svg     a creative's picture
+// One access-log line per request: address, method, path (never the query),
+// status, bytes and time.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/server_config.hpp"
+
+namespace slots::server {
+
+class SlotsServer {
+ public:
+  using LogSink = std::function<void(std::string_view line)>;
+  SlotsServer(ServerConfig config, std::string dataDir, LogSink log);
+  ~SlotsServer();
+  SlotsServer(const SlotsServer&) = delete;
+  SlotsServer& operator=(const SlotsServer&) = delete;
+
+  // Binds (port 0: any free one) and serves on a thread of its own.
+  // False, with the reason in error(), when the address cannot be bound.
+  bool Start(const std::string& host, int port);
+  // Serves on this thread until Stop() from another one.
+  bool Run(const std::string& host, int port);
+  void Stop();
+  int port() const;
+  const std::string& error() const { return error_; }
+
+  // What the country endpoint answers for a caller's address.
+  std::string CountryReply(const std::string& address) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string error_;
+};
+
+// "HOST:PORT" (IPv4 host or name, port 0..65535); false when malformed.
+bool ParseListen(const std::string& text, std::string& host, int& port);
+
+}  // namespace slots::server
