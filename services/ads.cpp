@@ -4,7 +4,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/settings.hpp"
-#include "platform/http/http_client.hpp"
+#include "platform/http/http_service.hpp"
 #include "services/ad_platform.hpp"
 #include "services/consent.hpp"
 #include "services/reply_fields.hpp"
@@ -52,7 +52,7 @@ void MediationAdapter::OnMediationEvent(AdType type, std::string_view event) {
 
 void Ads::Awake() {
   deployment_ = LoadDeploymentSettings(engine().resources(), log());
-  pelor.sdk = adPlatform().network;
+  pelor.sdk = platform() ? platform()->network : nullptr;
   pelor.settings = deployment_.adRequest;
   mediation.log = &log();
   URL = deployment_.SourceAdsUrl();
@@ -98,7 +98,9 @@ void Ads::OnDestroy() {
   }
 }
 
-eng::ads::MediationSdk* Ads::mediationSdk() const { return adPlatform().mediation; }
+const AdPlatform* Ads::platform() const { return engine().services().Find<AdPlatform>(); }
+eng::ads::MediationSdk* Ads::mediationSdk() const { return platform() ? platform()->mediation : nullptr; }
+eng::ads::VideoAdSdk* Ads::videoSdk() const { return platform() ? platform()->video : nullptr; }
 
 eng::Routine Ads::SetAds() {
   co_await LoadWebSetings();
@@ -109,7 +111,7 @@ eng::Routine Ads::SetAds() {
 }
 
 eng::Routine Ads::LoadWebSetings() {
-  eng::HttpClient* http = adPlatform().http;
+  eng::HttpService* http = engine().services().Find<eng::HttpService>();
   eng::HttpReply reply;
   if (!http || URL.empty() || !IsApplicationId(bundle))
     reply.error = "no configuration endpoint";
@@ -231,7 +233,7 @@ void Ads::InitVideo(int source, int source2) {
   };
   if (source == 3) {
     // Only where this platform has a video ad SDK, and never after a failed configuration request.
-    if (auto* v = adPlatform().video; v && state != State::ERROR) v->Initialize(videoAppId);
+    if (auto* v = videoSdk(); v && state != State::ERROR) v->Initialize(videoAppId);
   } else if (source != 1) {
     mediationVideo();
   }
@@ -256,7 +258,7 @@ void Ads::ShowVideo() {
   if (videoSource == 1) return;
   auto* m = mediationSdk();
   if (videoSource == 3) {
-    auto* v = adPlatform().video;
+    auto* v = videoSdk();
     if (v && v->IsAdvertisementAvailable() && state != State::ERROR)
       v->Play();
     else if (videoSource2 == 2 && m)

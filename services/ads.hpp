@@ -9,6 +9,7 @@
 #include "platform/ads/ad_sdks.hpp"
 #include "platform/engine/behaviour.hpp"
 #include "profile/deployment.hpp"
+#include "services/ad_platform.hpp"
 #include "services/state.hpp"
 
 namespace slots {
@@ -77,7 +78,9 @@ class Ads : public eng::Behaviour {
 
  private:
   bool FullWidthBanner() const;
+  const AdPlatform* platform() const;
   eng::ads::MediationSdk* mediationSdk() const;
+  eng::ads::VideoAdSdk* videoSdk() const;
   std::string mediationKey_;
   DeploymentSettings deployment_;
 };
