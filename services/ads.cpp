@@ -34,13 +34,18 @@ bool IsNetworkName(const std::string& s) {
 
 }  // namespace
 
-eng::ads::AdRequest PelorAdapter::Request() const {
+bool PersonalisedAdsAgreed(const eng::Settings& s) {
+  const bool screenSaidNo = s.GetInt("result_gdpr") == 1 && s.GetInt("result_gdpr_sdk") == 0;
+  return Consent::AgreeBool && !screenSaidNo;
+}
+
+eng::ads::AdRequest PelorAdapter::Request(const eng::Settings& stored) const {
   eng::ads::AdRequest r;
   r.testDevices = settings.testDevices;
   r.keyword = settings.keyword;
   r.childDirected = settings.childDirected;
   r.extras = settings.extras;
-  r.nonPersonalised = !Consent::AgreeBool;
+  r.nonPersonalised = !PersonalisedAdsAgreed(stored);
   return r;
 }
 
@@ -203,23 +208,23 @@ void Ads::InitBanner(int source) {
     if (pelor.sdk)
       pelor.sdk->ShowBanner(AdsMobKeys::androidBannerKey,
                             FullWidthBanner() ? eng::ads::BannerSize::FullWidth : eng::ads::BannerSize::Standard,
-                            pelor.Request());
+                            pelor.Request(settings()));
     return;
   }
   if (auto* m = mediationSdk()) {
     m->SetFullWidthBanners(FullWidthBanner());
-    m->Initialize(mediationKey_, AdType::Banner, Consent::AgreeBool);
+    m->Initialize(mediationKey_, AdType::Banner, PersonalisedAdsAgreed(settings()));
     m->ShowBanner("default");
   }
 }
 
 void Ads::InitInterstitial(int source) {
   if (source == 1) {
-    if (pelor.sdk) pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request());
+    if (pelor.sdk) pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request(settings()));
     return;
   }
   if (auto* m = mediationSdk()) {
-    m->Initialize(mediationKey_, AdType::Interstitial, Consent::AgreeBool);
+    m->Initialize(mediationKey_, AdType::Interstitial, PersonalisedAdsAgreed(settings()));
     m->SetListener(AdType::Interstitial, &mediation);
   }
 }
@@ -228,7 +233,7 @@ void Ads::InitVideo(int source, int source2) {
   auto* m = mediationSdk();
   auto mediationVideo = [&] {
     if (!m) return;
-    m->Initialize(mediationKey_, AdType::RewardedVideo, Consent::AgreeBool);
+    m->Initialize(mediationKey_, AdType::RewardedVideo, PersonalisedAdsAgreed(settings()));
     m->SetListener(AdType::RewardedVideo, &mediation);
   };
   if (source == 3) {
@@ -247,7 +252,7 @@ void Ads::ShowInterstitial() {
       pelor.sdk->ShowInterstitial();
     else
       log().Write("Interstitial is not ready yet");
-    pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request());
+    pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request(settings()));
     return;
   }
   if (auto* m = mediationSdk(); m && m->IsLoaded(AdType::Interstitial) && !m->IsPrecache(AdType::Interstitial))

@@ -76,7 +76,7 @@ void Consent::Agree() {
 }
 
 void Consent::DisAgree() {
-  if (eng::TextLabel* t = ChangeText.get()) {
+  if (eng::UiText* t = ChangeText.get()) {
     t->text = kRefusalText;
     t->color = eng::Color::Yellow();
   }
