@@ -63,6 +63,8 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   s.dataDir = opts.dataDir.empty() ? eng::DefaultDataDir() : opts.dataDir;
   if (opts.logToStderr) e.log().AddSink(eng::Log::StderrSink());
   if (!opts.inMemorySettings) {
+    s.lock = eng::FolderLock::Take(s.dataDir, error);
+    if (!s.lock) return std::nullopt;
     // The log file first, so what opening the store finds reaches it.
     std::error_code ec;
     std::filesystem::create_directories(s.dataDir, ec);

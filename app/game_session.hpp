@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/notifications/notifications.hpp"
+#include "platform/store/folder_lock.hpp"
 
 namespace slots {
 
@@ -58,6 +59,7 @@ class AdServiceRegistration {
 // Members are destroyed bottom-up: the engine (and the profile in it) goes
 // before the services it uses.
 struct Session {
+  std::unique_ptr<eng::FolderLock> lock;  // the data folder's, let go last
   std::unique_ptr<eng::Notifications> notifications;
   ProfileServiceRegistration registration;
   AdServiceRegistration adRegistration;
@@ -65,7 +67,8 @@ struct Session {
   std::filesystem::path dataDir;
 };
 
-// Builds the engine, opens the stored settings, registers the scenes.
+// Builds the engine, takes the data folder's lock (one game per folder),
+// opens the stored settings, registers the scenes.
 // On failure returns nothing and puts a one-line reason in *error.
 std::optional<Session> OpenSession(const SessionOptions& opts, std::string* error);
 
