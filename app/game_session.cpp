@@ -5,8 +5,12 @@
 #include "slot_engine/plomvale_scene.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
+#include "platform/http/curl_http_client.hpp"
 #include "platform/store/sqlite_settings.hpp"
+#include "profile/deployment.hpp"
 #include "profile/profile_services.hpp"
+#include "services/ad_platform.hpp"
+#include "services/ads.hpp"
 
 namespace slots {
 
@@ -29,6 +33,32 @@ void ProfileServiceRegistration::Release() {
   n_ = nullptr;
 }
 
+AdServiceRegistration::AdServiceRegistration(eng::HttpClient* http, eng::ads::HouseAds* ads) : active_(true) {
+  AdPlatform& p = adPlatform();
+  p.http = http;
+  p.network = ads ? &ads->network() : nullptr;
+  p.mediation = ads ? &ads->mediation() : nullptr;
+  p.video = ads ? &ads->video() : nullptr;
+  profileServices().addAds = [](eng::GameObject& go) -> eng::Behaviour* { return &go.AddComponent<Ads>(); };
+}
+
+AdServiceRegistration& AdServiceRegistration::operator=(AdServiceRegistration&& o) noexcept {
+  if (this != &o) {
+    Release();
+    active_ = std::exchange(o.active_, false);
+  }
+  return *this;
+}
+
+AdServiceRegistration::~AdServiceRegistration() { Release(); }
+
+void AdServiceRegistration::Release() {
+  if (!active_) return;
+  adPlatform() = AdPlatform{};
+  profileServices().addAds = nullptr;
+  active_ = false;
+}
+
 std::optional<Session> OpenSession(const SessionOptions& opts, std::string* error) {
   Session s;
   s.engine = std::make_unique<eng::Engine>();
@@ -36,6 +66,8 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   s.dataDir = opts.dataDir.empty() ? eng::DefaultDataDir() : opts.dataDir;
   if (opts.logToStderr) e.log().AddSink(eng::Log::StderrSink());
   if (!opts.inMemorySettings) {
+    s.lock = eng::FolderLock::Take(s.dataDir, error);
+    if (!s.lock) return std::nullopt;
     // The log file first, so what opening the store finds reaches it.
     std::error_code ec;
     std::filesystem::create_directories(s.dataDir, ec);
@@ -53,6 +85,12 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   }
   s.registration = ProfileServiceRegistration(s.notifications.get());
   e.random().Seed(opts.seed ? *opts.seed : std::random_device{}());
+  if (opts.advertising) {
+    s.http = std::make_unique<eng::CurlHttpClient>();
+    const DeploymentSettings d = LoadDeploymentSettings(e.resources(), e.log());
+    s.houseAds = std::make_unique<eng::ads::HouseAds>(e, *s.http, d.serverBase);
+    s.adRegistration = AdServiceRegistration(s.http.get(), s.houseAds.get());
+  }
   RegisterGameScenes(e);
   std::string start = opts.startScene.empty() ? StartSceneName() : opts.startScene;
   if (!e.HasScene(start)) {

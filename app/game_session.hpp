@@ -9,8 +9,11 @@
 
 #include <utility>
 
+#include "platform/ads/house_ads.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/http/http_client.hpp"
 #include "platform/notifications/notifications.hpp"
+#include "platform/store/folder_lock.hpp"
 
 namespace slots {
 
@@ -20,6 +23,9 @@ struct SessionOptions {
   bool inMemorySettings = false;  // tests and simulation: nothing touches the disk
   bool logToStderr = false;
   std::string startScene;         // empty: the game's start scene
+  // Ask the game's back end for ad sources and consent and show its house
+  // advertising (the played game); off for tools, simulations and pictures.
+  bool advertising = false;
 };
 
 // Hands the session's notification service to the profile for as long as
@@ -37,16 +43,37 @@ class ProfileServiceRegistration {
   eng::Notifications* n_ = nullptr;
 };
 
-// Members are destroyed bottom-up: the engine (and the profile in it) goes
-// before the services it uses.
+// Hands the session's HTTP client and ad SDKs to the advertisement service
+// and the consent gate, and has the profile carry the advertisement service.
+class AdServiceRegistration {
+ public:
+  AdServiceRegistration() = default;
+  AdServiceRegistration(eng::HttpClient* http, eng::ads::HouseAds* ads);
+  AdServiceRegistration(AdServiceRegistration&& o) noexcept : active_(std::exchange(o.active_, false)) {}
+  AdServiceRegistration& operator=(AdServiceRegistration&& o) noexcept;
+  ~AdServiceRegistration();
+
+ private:
+  void Release();
+  bool active_ = false;
+};
+
+// Members are destroyed bottom-up: the ad registration first (the engine's
+// behaviours then see no SDKs), the house ads while the engine still exists,
+// then the engine (and the profile in it), then the services it uses.
 struct Session {
+  std::unique_ptr<eng::FolderLock> lock;  // the data folder's, let go last
   std::unique_ptr<eng::Notifications> notifications;
   ProfileServiceRegistration registration;
+  std::unique_ptr<eng::HttpClient> http;
   std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<eng::ads::HouseAds> houseAds;
+  AdServiceRegistration adRegistration;
   std::filesystem::path dataDir;
 };
 
-// Builds the engine, opens the stored settings, registers the scenes.
+// Builds the engine, takes the data folder's lock (one game per folder),
+// opens the stored settings, registers the scenes.
 // On failure returns nothing and puts a one-line reason in *error.
 std::optional<Session> OpenSession(const SessionOptions& opts, std::string* error);
 

@@ -96,6 +96,8 @@ class GamePlayer {
         chest_.reset();
         idleSince = e_.time().time;
       }
+      // The machine ended a series at the limit: the same stop as math mode's.
+      if (m_.seriesCutShort() != 0) throw EndlessSeriesError(o_.freeSpinSeriesLimit);
       if (e_.time().time - idleSince > kStuckSeconds)
         throw std::runtime_error(fmt::format("the machine made no progress for {} s of game time", kStuckSeconds));
     }
@@ -240,6 +242,7 @@ SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
   eng::HeadlessRunner(e).RunFrames(1);  // the scene's first frame: the start routine
   m->userData->currentBet = static_cast<float>(o.betIndex);
   m->lineCount = lineCount;
+  m->freeSpinSeriesLimit = o.freeSpinSeriesLimit;
 
   std::unique_ptr<SpinLogWriter> log;
   if (!o.logPath.empty()) {
@@ -281,6 +284,9 @@ int RunGameSimulation(const SimOptions& o) {
     fmt::print(stderr, "slots simulate: {}\n", err.what());
     return 2;
   } catch (const std::invalid_argument& err) {
+    fmt::print(stderr, "slots simulate: {}\n", err.what());
+    return 2;
+  } catch (const EndlessSeriesError& err) {
     fmt::print(stderr, "slots simulate: {}\n", err.what());
     return 2;
   } catch (const std::runtime_error& err) {

@@ -26,9 +26,6 @@ using namespace rules;
 constexpr double kStartCoins = 1000;  // a new player's balance
 constexpr double kTopUp = 1000;       // what the out-of-coins offer gives
 constexpr int kNewPlayerBonusGame = 4;  // a new player's rotation: the horse race comes first
-// A table whose free spins win more free spins than they use never ends a
-// series; past this many free spins in one round the run stops with an error.
-constexpr uint64_t kMaxSeries = 100'000;
 // A run is cut into at most this many chunks (of at least 65536 paid spins).
 constexpr uint64_t kMaxChunks = 4096;
 
@@ -46,6 +43,7 @@ struct Machine {
   bool exactStrips = false;
   bool doublePayout = false, triplePayout = false;
   std::vector<float> chestValues;  // line bets per chest, in the scene's order
+  uint64_t seriesLimit = kFreeSpinSeriesLimit;
   std::unique_ptr<FaceSampler> sampler;
   PreparedLines prepared;
 };
@@ -73,7 +71,7 @@ class Runner {
       Spin(totalBet, false, report);
       uint64_t series = 0;
       while (scattersLeft_ > 0) {
-        if (++series > kMaxSeries) {
+        if (++series > m_.seriesLimit) {
           endless = true;
           report.Finish();
           return;
@@ -201,12 +199,18 @@ Machine MakeMachine(const MachineContent& c, const SimOptions& o, const std::vec
   m.lineBet = c.betAmounts[static_cast<size_t>(o.betIndex)];
   m.exactStrips = o.exactStrips;
   m.chestValues = chestValues;
+  m.seriesLimit = o.freeSpinSeriesLimit;
   m.sampler = std::make_unique<FaceSampler>(m.table, m.wildIconID, m.geometry);
   m.prepared = PrepareLines(m.lines, m.order);
   return m;
 }
 
 }  // namespace
+
+EndlessSeriesError::EndlessSeriesError(uint64_t limit)
+    : std::runtime_error(fmt::format(
+          "a free-spin series passed {} spins: with this symbol table free spins win more free spins than they use",
+          limit)) {}
 
 const char* SimBoostName(SimBoost b) {
   switch (b) {
@@ -286,10 +290,7 @@ SimReport SimulateMath(const MachineContent& content, const SimOptions& o, const
     }
   }
   for (auto& th : pool) th.join();
-  if (endless)
-    throw std::runtime_error(fmt::format(
-        "a free-spin series passed {} spins: with this symbol table free spins win more free spins than they use",
-        kMaxSeries));
+  if (endless) throw EndlessSeriesError(o.freeSpinSeriesLimit);
   SimReport total;
   for (const auto& r : reports) total.Merge(r);
   if (log) log->Close();

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/sim_report.hpp"
 #include "slot_engine/content/machine_content.hpp"
+#include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/slot_types.hpp"
 
 namespace slots {
@@ -39,12 +41,22 @@ struct SimOptions {
   bool exactStrips = false;
   bool progress = true;  // progress lines on stderr for long runs
   SimBoost boost = SimBoost::None;
+  // A free-spin series longer than this stops the run with EndlessSeriesError.
+  uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
+};
+
+// A free-spin series passed the limit: the symbol table's free spins win
+// more free spins than they use. Both modes stop with this same error.
+class EndlessSeriesError : public std::runtime_error {
+ public:
+  explicit EndlessSeriesError(uint64_t limit);
 };
 
 // Runs the simulation on already loaded content (the chest game with
-// `chestValues`, in line bets; none: every chest game pays nothing). Throws std::invalid_argument
-// for options the content cannot serve (bet index, line count, threads) and
-// eng::ContentError when the log cannot be written.
+// `chestValues`, in line bets; none: every chest game pays nothing). Throws
+// std::invalid_argument for options the content cannot serve (bet index,
+// line count, threads), eng::ContentError when the log cannot be written and
+// EndlessSeriesError.
 SimReport SimulateMath(const MachineContent& content, const SimOptions& options,
                        const std::vector<float>& chestValues = {});
 

@@ -336,6 +336,12 @@ class OrventSlots final : public eng::Behaviour {
   // Counts settled spins (stops of reel 4) and spins that started.
   uint64_t settledSpins() const { return settledSpins_; }
   uint64_t spinsStarted() const { return spinsStarted_; }
+  // A free-spin series is ended after this many free spins even when more
+  // are pending (credited what it has won, with a log line).
+  uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
+  // Free spins started in the running series; series ended at the limit.
+  uint64_t freeSpinsInSeries() const { return freeSpinsInSeries_; }
+  uint64_t seriesCutShort() const { return seriesCutShort_; }
   // Whether the fixed table positions the machine reads were all present at
   // scene start (logged once when not).
   bool configurationComplete() const { return configurationComplete_; }
@@ -392,6 +398,8 @@ class OrventSlots final : public eng::Behaviour {
   std::vector<rules::LineRows> ruleLines_;
   uint64_t settledSpins_ = 0;
   uint64_t spinsStarted_ = 0;
+  uint64_t freeSpinsInSeries_ = 0;
+  uint64_t seriesCutShort_ = 0;
   bool configurationComplete_ = true;
   // Counts the big-win and five-of-a-kind shows started; a show hides its
   // banner only while no later show has taken it over.

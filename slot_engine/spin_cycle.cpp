@@ -4,6 +4,7 @@
 // evaluated while the reels run.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/engine/audio.hpp"
 #include "platform/engine/clock.hpp"
@@ -77,6 +78,13 @@ SpinRecord OrventSlots::RecordOfSpin(double stake) const {
 void OrventSlots::StoreSpin(bool settled) {
   UserData* u = profile();
   if (!u || currentPlay_ == 0) return;
+  if (settled && !settlingWin_) {
+    // What the lines paid as the reels stopped.
+    SpinRecord now = RecordOfSpin(currentRecord_.stake);
+    currentRecord_.lines = std::move(now.lines);
+    currentRecord_.win = now.win;
+    currentRecord_.face = faceIcons;
+  }
   if (settled) currentRecord_.balance = u->coins;
   u->StorePlay({currentPlay_, EncodeSpinRecord(currentRecord_), settled});
 }
@@ -130,7 +138,7 @@ void OrventSlots::Spin(float Deduction) {
       return;
     }
   }
-  if (spinning || !u || u->inBonusGame || static_cast<double>(Deduction) > u->coins) return;
+  if (spinning || !u || u->inBonusGame || u->pendingPlay || static_cast<double>(Deduction) > u->coins) return;
 
   effectsTimer = 0;
   totalPayout = u->scatterSpinning ? u->totalFreeCoins : 0;
@@ -303,7 +311,6 @@ void OrventSlots::StopReel(int key) {
     if (line.winningValue > 0) amount += line.winningValue;
   // A spin settled after a restart pays what it won when it was fixed.
   if (settlingWin_) amount = static_cast<float>(*settlingWin_);
-  settlingWin_.reset();
   for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
     const LineInfo& line = linesInfo.lineInfo[i];
     if (!line.winner) continue;
@@ -361,8 +368,19 @@ void OrventSlots::StopReel(int key) {
       }
   }
 
+  if (u->scatterSpinning && u->scattersLeft > 0 && freeSpinsInSeries_ >= freeSpinSeriesLimit) {
+    log().Warning("OrventSlots: the free-spin series stopped after " + std::to_string(freeSpinsInSeries_) +
+                  " free spins with " + std::to_string(u->scattersLeft) +
+                  " still pending; it is credited what it has won");
+    ++seriesCutShort_;
+    u->scattersLeft = 0;
+    if (auto* counter = scatterObject.get()) counter->SetActive(false);
+    if (auto* info = infoWord.get()) info->SetActive(true);
+  }
+
   bool seriesEnded = false;
   if (u->scattersLeft == 0) {
+    freeSpinsInSeries_ = 0;
     const eng::GameObject* offer = BonusSpinPanel.get();
     if (offer && offer->activeSelf()) DarkenButtons();
     else LightenButtons();
@@ -384,6 +402,7 @@ void OrventSlots::StopReel(int key) {
   }
   StoreFreeSpinSeries();
   StoreSpin(true);
+  settlingWin_.reset();
 
   if (auto* fire = freeSpinfire.get()) fire->SetActive(u->scatterSpinning);
 

@@ -35,13 +35,14 @@ void OrventSlots::EngageScatters() {
   if (scatterTimer >= 0) return;
 
   // A free spin is used up only by a spin that really started (a refused
-  // one, e.g. taken by the double-payout offer, leaves it pending).
+  // one leaves it pending).
   const uint64_t started = spinsStarted_;
   Spin(0);
   scatterTimer = 1.5f;
   u = profile();
   if (!u || spinsStarted_ == started) return;
   u->scattersLeft -= 1;
+  ++freeSpinsInSeries_;
   if (u->scattersLeft == 0) {
     if (auto* counter = scatterObject.get()) counter->SetActive(false);
     if (auto* info = infoWord.get()) info->SetActive(true);

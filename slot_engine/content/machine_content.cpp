@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/json_content.hpp"
+#include "slot_engine/rules/free_spin_odds.hpp"
 
 namespace slots {
 
@@ -83,6 +84,17 @@ IconContent ReadIcon(const JsonField& f) {
   return c;
 }
 
+// A table whose free spins are expected to win as many free spins as they
+// play, or more, gives series that need never end.
+void RefuseEndlessFreeSpins(const MachineContent& c, const JsonField& icons) {
+  const rules::FreeSpinOdds odds = rules::ExpectedFreeSpins(c.SymbolRules(), c.WildIconID());
+  if (odds.freeSpinsPerSpin < 1) return;
+  icons.Reject(fmt::format(
+      "free-spin series would never end: a free spin is expected to win {:.2f} free spins (scatters on {:.1f} % of "
+      "the cells); it must win fewer than 1",
+      odds.freeSpinsPerSpin, 100 * odds.scatterCellShare));
+}
+
 }  // namespace
 
 MachineContent ParseMachineContent(const nlohmann::json& document, const std::string& fileName) {
@@ -129,6 +141,7 @@ MachineContent ParseMachineContent(const nlohmann::json& document, const std::st
           "at most {} pieces (entries {} onward, before the last entry)",
           static_cast<int>(c.iconInfo.size()) - 1 - wild, wild));
   }
+  RefuseEndlessFreeSpins(c, icons);
 
   const JsonField linesInfo = m["linesInfo"];
   const JsonField lineInfo = linesInfo["lineInfo"];

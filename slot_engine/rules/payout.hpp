@@ -82,6 +82,11 @@ struct EvalResult {
 // Free spins for n scatters: n * (n - 2) from 3 on, otherwise `current`.
 constexpr int ScatterAward(int n, int current) { return n >= 3 ? n * (n - 2) : current; }
 
+// The longest free-spin series played. A symbol table whose free spins win
+// more free spins than they use never ends a series on its own; the machine
+// ends it here and the simulators stop with an error.
+inline constexpr uint64_t kFreeSpinSeriesLimit = 100'000;
+
 // The payout boosts: x2 for double, then x3 for triple (both: x6).
 float ApplyPayoutBoosts(float value, bool doubleWinPayout, bool tripleWinPayout);
 

@@ -128,6 +128,14 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
     text.insert(text.find(':', at) + 1, " 1e999, \"ignoredSpinSpeed\":");
     std::ofstream(tmp / "huge.json") << text;
   }
+  {
+    // The first symbol made a scatter: free spins would keep winning more.
+    std::string text = ReadFile(std::string(SLOTS_ASSETS_DIR) + "/scenes/plomvale.json");
+    const auto at = text.find("\"iconType\"");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(text.find(':', at) + 1, " \"Scatter\", \"ignoredIconType\":");
+    std::ofstream(tmp / "endless.json") << text;
+  }
   const std::string content = ReadFile(tmp / "huge.json");
 
   struct Case {
@@ -181,6 +189,9 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
       {"simulate --spins 1 --content {tmp}/deep.json", 2, "deep.json: line 1, column 257: nested deeper than 256"},
       {"simulate --spins 1 --mode math --content {tmp}/deep.json", 2, "nested deeper than 256"},
       {"simulate --spins 1 --mode math --content {tmp}/huge.json", 2, "huge.json: line "},
+      {"simulate --spins 1 --content {tmp}/endless.json", 2,
+       "endless.json: machine.iconInfo: free-spin series would never end: a free spin is expected to win 2.47"},
+      {"simulate --spins 1 --mode math --content {tmp}/endless.json", 2, "free-spin series would never end"},
   };
   for (const Case& c : cases) {
     const std::string args =

@@ -13,6 +13,7 @@
 #include "app/simulate_math.hpp"
 #include "slot_engine/content/chest_content.hpp"
 #include "slot_engine/rules/face_sampler.hpp"
+#include "slot_engine/rules/free_spin_odds.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
 
 namespace slots {
@@ -313,6 +314,48 @@ TEST(SimReport, RoundsAndInterval) {
   const auto j = nlohmann::json::parse(ReportJson(ReportHeader{}, r));
   EXPECT_DOUBLE_EQ(j["rtp"].get<double>(), 18.75);
   EXPECT_EQ(j["winSizes"].size(), 7u);
+}
+
+}  // namespace
+}  // namespace slots
+
+namespace slots {
+namespace {
+
+TEST(FreeSpinOdds, TheExpectedAwardMatchesWhatTheMachinePlays) {
+  // The scene's table, and two with extra scatter symbols whose series grow
+  // long yet end: the figure the content reader judges by agrees with the
+  // free spins the rules award.
+  struct Case {
+    const char* name;
+    std::vector<int> extraScatters;
+    double expected;  // free spins per spin
+  };
+  const Case cases[] = {
+      {"the scene's table", {}, 0.0299},
+      {"a rare symbol a scatter", {13}, 0.2137},
+      {"a rare and a less common symbol scatters", {13, 3}, 0.8597},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineContent content = LoadMachineContent(DefaultSceneContentPath());
+    for (int k : c.extraScatters) content.iconInfo[static_cast<size_t>(k)].iconType = IconType::Scatter;
+    const rules::FreeSpinOdds odds = rules::ExpectedFreeSpins(content.SymbolRules(), content.WildIconID());
+    EXPECT_NEAR(odds.freeSpinsPerSpin, c.expected, 5e-5);
+    SimOptions o;
+    o.spins = 200000;
+    o.threads = 4;
+    o.progress = false;
+    const SimReport r = SimulateMath(content, o);
+    const double perSpin = static_cast<double>(r.freeSpinsAwarded) / static_cast<double>(r.spins);
+    EXPECT_NEAR(perSpin, odds.freeSpinsPerSpin, 0.05 * odds.freeSpinsPerSpin + 0.002);
+  }
+  // Without a drawable scatter nothing is awarded; with scatters only, every spin wins 20 x 18.
+  std::vector<rules::SymbolRule> table(16);
+  EXPECT_EQ(rules::ExpectedFreeSpins(table, -1).freeSpinsPerSpin, 0);
+  for (auto& s : table) s.iconType = IconType::Scatter;
+  EXPECT_NEAR(rules::ExpectedFreeSpins(table, -1).freeSpinsPerSpin, 360, 1e-9);
+  EXPECT_EQ(rules::ExpectedFreeSpins(std::vector<rules::SymbolRule>(1), -1).freeSpinsPerSpin, 0);
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ TEST(MachineContent, MalformedFieldsNameFileFieldAndExpectation) {
        "plomvale.json: machine.iconInfo[9].numOfWilds: expected at most 10 pieces (entries 9 onward, before the last entry), got 11"},
       {"volume", [](json& d) { d["machine"]["audioInfo"][1]["audioVolume"] = -1; },
        "plomvale.json: machine.audioInfo[1].audioVolume: expected a number from 0 to 1, got -1"},
+      {"scatter type on a common symbol", [](json& d) { d["machine"]["iconInfo"][0]["iconType"] = "Scatter"; },
+       "plomvale.json: machine.iconInfo: free-spin series would never end: a free spin is expected to win 2.47 free "
+       "spins (scatters on 10.7 % of the cells); it must win fewer than 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

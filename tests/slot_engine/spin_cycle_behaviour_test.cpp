@@ -145,6 +145,54 @@ TEST_F(SpinCycle, AFreeSpinSeriesIsCreditedOnceAtItsEnd) {
   EXPECT_NE(m->background->GetComponent<eng::SpriteRenderer>()->sprite, m->freeSpinBackgroundImage);
 }
 
+TEST_F(SpinCycle, AFreeSpinSeriesThatKeepsWinningMoreStopsAtTheLimitAndIsCredited) {
+  // Every spin shows three scatters (3 more free spins each) and a paying
+  // run of copper on the reels 0-2, so the series would never end.
+  auto face = Columns({kCopper, kCopper, kCopper, 3, 4});
+  face[0] = face[4] = face[8] = kScatter;
+  m->freeSpinSeriesLimit = 5;
+  eng::LogCapture log(engine.log());
+  double before = u->coins;
+  SpinFace(face);
+  const double win = u->coins - (before - m->GetTotalBet());  // what one such spin pays
+  ASSERT_GT(win, 0);
+  ASSERT_EQ(u->scattersLeft, 3);
+
+  for (int series = 0; series < 2; ++series) {
+    SCOPED_TRACE(series);
+    const double afterPaid = u->coins;
+    const uint64_t started = m->spinsStarted();
+    uint64_t seen = started;
+    ASSERT_TRUE(run.RunUntil(
+        [&] {
+          if (m->spinsStarted() != seen) {
+            seen = m->spinsStarted();
+            ForceFace(face);
+          }
+          return !u->scatterSpinning && !m->spinning;
+        },
+        120));
+    EXPECT_EQ(m->spinsStarted() - started, 5u);
+    EXPECT_EQ(u->scattersLeft, 0);
+    EXPECT_EQ(m->seriesCutShort(), static_cast<uint64_t>(series + 1));
+    EXPECT_EQ(m->freeSpinsInSeries(), 0u);
+    EXPECT_DOUBLE_EQ(u->coins, afterPaid + 5 * win);
+    EXPECT_EQ(u->totalFreeCoins, 0);
+    EXPECT_FALSE(m->scatterObject->activeSelf());
+    EXPECT_TRUE(m->infoWord->activeSelf());
+    EXPECT_NE(m->background->GetComponent<eng::SpriteRenderer>()->sprite, m->freeSpinBackgroundImage);
+    EXPECT_TRUE(log.Contains(
+        "warning: OrventSlots: the free-spin series stopped after 5 free spins with 13 still pending; it is credited "
+        "what it has won"));
+    // Nothing more plays by itself, and the next award starts a fresh count.
+    run.RunSeconds(5);
+    EXPECT_EQ(m->spinsStarted(), seen);
+    before = u->coins;
+    SpinFace(face);
+    ASSERT_EQ(u->scattersLeft, 3);
+  }
+}
+
 TEST_F(SpinCycle, ASpinWithoutASeriesStillCreditsTheEmptySeriesTotal) {
   // The settling credit of 0 writes the deducted balance to the store and
   // resets the count-up growth; without it the store keeps the old balance.
