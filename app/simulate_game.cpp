@@ -7,9 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/backend/headless/headless_runner.hpp"
-#include "platform/engine/camera.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/engine/physics.hpp"
 #include "platform/engine/json_content.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
@@ -157,26 +155,12 @@ class GamePlayer {
   }
 
   // The player's way through a chest game: the first chest still closed is
-  // opened, one per frame, through the bonus camera as a tap would.
+  // opened, one per frame.
   void PickChest() {
-    const UserData* u = m_.userData.get();
-    if (!chest_ || !u || !u->inBonusGame || m_.picks <= 0 || u->inExternalBonusGame) return;
-    const eng::Camera* cam = m_.bonusInfo.bonusCamera.get();
-    if (!cam) return;
-    for (const BonusItemInfo& item : m_.bonusInfo.bonusItemInfo) {
-      eng::GameObject* go = item.object.get();
-      const eng::Collider* hit = go ? go->GetComponent<eng::Collider>() : nullptr;
-      if (!hit || !hit->enabled) continue;
-      const auto* value = go->GetComponent<BonusObjectValue>();
-      const double before = m_.bonusWinnings;
-      const eng::Vec3 p = cam->WorldToScreenPoint(go->transform().position());
-      m_.ClickBonus(p);
-      if (m_.bonusWinnings != before || (value && value->displayValue)) {
-        const double won = value ? static_cast<double>(value->Value) : m_.bonusWinnings - before;
-        chest_->opened.push_back(won);
-        chest_->credited += won;
-      }
-      return;
+    double won = 0;
+    if (chest_ && m_.OpenFirstClosedChest(&won)) {
+      chest_->opened.push_back(won);
+      chest_->credited += won;
     }
   }
 

@@ -153,6 +153,26 @@ void OrventSlots::ClickBonus(eng::Vec3 position) {
   StartCoroutine(CheckPicks(), "CheckPicks");
 }
 
+bool OrventSlots::OpenFirstClosedChest(double* value) {
+  const UserData* u = profile();
+  const eng::Camera* cam = bonusInfo.bonusCamera.get();
+  if (!u || !u->inBonusGame || u->inExternalBonusGame || picks <= 0 || !cam) return false;
+  for (const BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+    eng::GameObject* go = item.object.get();
+    const auto* hit = go ? go->GetComponent<eng::Collider>() : nullptr;
+    if (!hit || !hit->enabled) continue;
+    const int before = picks;
+    ClickBonus(cam->WorldToScreenPoint(go->transform().position()));
+    if (picks == before) return false;  // the tap missed: something covers the chest
+    if (value) {
+      const auto* v = go->GetComponent<BonusObjectValue>();
+      *value = v ? static_cast<double>(v->Value) : 0;
+    }
+    return true;
+  }
+  return false;
+}
+
 eng::Routine OrventSlots::CheckPicks() {
   if (picks != 0) co_return;
   co_await eng::Wait(1);
