@@ -26,10 +26,10 @@ bool InPlay(const C* c) {
 }  // namespace
 
 Engine::Engine()
-    : settings_(std::make_unique<MemorySettings>()),
-      clock_(std::make_unique<LocalClock>()),
+    : clock_(std::make_unique<LocalClock>()),
       gui_(std::make_unique<Gui>()),
       audio_(std::make_unique<AudioListenerState>()) {
+  services_.Put<Settings>(std::make_shared<MemorySettings>());
   routines_.SetErrorReport([this](const RoutineTask& t, const std::string& what) {
     std::string owner;
     if (auto* c = dynamic_cast<Component*>(objects_.Get(t.owner))) owner = " of '" + c->gameObject().name + "'";
@@ -50,8 +50,10 @@ Engine::~Engine() {
   componentGraveyard_.clear();
 }
 
+Settings& Engine::settings() { return services_.Get<Settings>(); }
+
 void Engine::SetSettings(std::unique_ptr<Settings> s) {
-  if (s) settings_ = std::move(s);
+  if (s) services_.Put<Settings>(std::shared_ptr<Settings>(std::move(s)));
 }
 
 // --- the frame ---------------------------------------------------------------
@@ -78,10 +80,12 @@ void Engine::Step(float dt) {
   RunUpdates();
 
   // 5. routines
+  services_.ForEachHook([this](EngineService& s) { s.BeforeRoutines(*this); });
   routines_.Pass(time_.time, time_.frameCount);
 
   // 6. physics, then ticking components
   RunPhysics();
+  services_.ForEachHook([this, dt](EngineService& s) { s.Physics(*this, dt); });
   TickComponents(dt);
 
   // 7. gui
@@ -302,8 +306,10 @@ void Engine::EndOfFrame() {
     }
   }
   CompactLists();
+  services_.ForEachHook([this](EngineService& s) { s.EndOfFrame(*this); });
   graveyard_.clear();
   componentGraveyard_.clear();
+  services_.ReleaseRetired();
 }
 
 void Engine::CompactLists() {
@@ -360,6 +366,10 @@ void Engine::Register(Component& c) {
       constructionScopes_.back().emplace_back(b);
     else if (c.gameObject().activeInHierarchy())
       Awaken(*b);
+  } else {
+    services_.ForEachHook([&c](EngineService& s) {
+      if (c.alive()) s.ComponentAttached(c);
+    });
   }
 }
 
@@ -389,14 +399,27 @@ void Engine::ActiveChanged(GameObject& root, bool wasActive) {
   if (wasActive == isActive) return;
   // Collect first: hooks may change the hierarchy.
   std::vector<Ref<Behaviour>> affected;
+  std::vector<Ref<Component>> others;
   std::vector<Transform*> stack{&root.transform()};
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
     GameObject& go = t->gameObject();
     if (&go != &root && !go.activeSelf()) continue;  // its state does not change
-    for (Behaviour* b : go.GetComponents<Behaviour>()) affected.emplace_back(b);
+    for (auto& c : go.components_) {
+      if (!c->alive()) continue;
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        affected.emplace_back(b);
+      else
+        others.emplace_back(c.get());
+    }
     for (Transform* c : t->children()) stack.push_back(c);
+  }
+  for (auto& r : others) {
+    if (Component* c = r.get()) c->OnActiveChanged(isActive);
+    services_.ForEachHook([&r, isActive](EngineService& s) {
+      if (Component* c = r.get()) s.ComponentActiveChanged(*c, isActive);
+    });
   }
   for (auto& r : affected) {
     Behaviour* b = r.get();
@@ -502,6 +525,11 @@ void Engine::DestroyComponentNow(Component& c) {
       b->CallOnDisable();
       b->OnDestroy();
     }
+  } else {
+    c.OnDetached();
+    services_.ForEachHook([&c](EngineService& s) {
+      if (c.id().valid()) s.ComponentDetached(c);
+    });
   }
   objects_.Remove(c.id_);
   c.id_ = {};

@@ -9,12 +9,15 @@
 //                  reach OnMouseDown / OnMouseUp
 //   3. start       Start of behaviours that have not started yet
 //   4. update      Update of every behaviour, then LateUpdate
-//   5. routines    routines whose wait is over resume, in start order
-//   6. physics     2D triggers; then components that tick (animations,
-//                  particles, sound players) advance
+//   5. routines    services hand finished work over (BeforeRoutines); then
+//                  routines whose wait is over resume, in start order
+//   6. physics     2D triggers; services step their worlds (Physics); then
+//                  components that tick (animations, particles, sound
+//                  players) advance
 //   7. gui         the immediate-mode GUI pass (OnGUI), recording a draw list
 //   8. render      the backend draws the frame (none when headless)
-//   9. end         deferred destroys, then a requested scene load
+//   9. end         deferred destroys, then a requested scene load; services'
+//                  EndOfFrame
 #include <chrono>
 #include <functional>
 #include <map>
@@ -31,6 +34,7 @@
 #include "platform/engine/random.hpp"
 #include "platform/engine/resources.hpp"
 #include "platform/engine/routine_scheduler.hpp"
+#include "platform/engine/services.hpp"
 #include "platform/engine/time.hpp"
 
 namespace eng {
@@ -163,7 +167,9 @@ class Engine {
   Random& random() { return random_; }
   Log& log() { return log_; }
   Input& input() { return input_; }
-  Settings& settings() { return *settings_; }
+  // The stored settings: the engine service of type Settings (in memory
+  // until the game puts its store there; SetSettings does the same).
+  Settings& settings();
   void SetSettings(std::unique_ptr<Settings> s);
   LocalClock& clock() { return *clock_; }
   Gui& gui() { return *gui_; }
@@ -173,6 +179,8 @@ class Engine {
   const Screen& screen() const { return screen_; }
   Resources& resources() { return resources_; }
   RoutineScheduler& routines() { return routines_; }
+  // Physics worlds, network pumps and the like, by type, with their frame hooks.
+  EngineServices& services() { return services_; }
   void SetRenderer(RenderBackend* r) { renderer_ = r; }
   // A run that nobody watches and nobody presses (fast simulation) may skip
   // the GUI pass; everything else keeps it, since OnGUI also takes input.
@@ -236,7 +244,6 @@ class Engine {
   Random random_;
   Log log_;
   Input input_;
-  std::unique_ptr<Settings> settings_;
   std::unique_ptr<LocalClock> clock_;
   std::unique_ptr<Gui> gui_;
   std::unique_ptr<AudioListenerState> audio_;
@@ -244,6 +251,7 @@ class Engine {
   Screen screen_;
   Resources resources_;
   RoutineScheduler routines_;
+  EngineServices services_;
   RenderBackend* renderer_ = nullptr;
   std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
   bool inFrame_ = false;     // inside Step

@@ -169,6 +169,11 @@ class Component : public Object {
   void SetTicking(bool on) { ticking_ = on; }
   // Called once when attached to an object that belongs to an engine.
   virtual void OnAttached() {}
+  // Components other than behaviours: about to be destroyed (alone, with
+  // their object or with their scene), and their object's activity in the
+  // hierarchy changing. Engine services hear of the same moments.
+  virtual void OnDetached() {}
+  virtual void OnActiveChanged(bool /*active*/) {}
 
  private:
   friend class Engine;
