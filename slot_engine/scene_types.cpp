@@ -312,7 +312,8 @@ const std::vector<std::string>& MachineFieldNames() {
   static const std::vector<std::string> names = {"payoutOrder", "iconsPerReel", "iconsPerReelDifference",
                                                  "iconSize",    "spinSpeed",    "reboundAmount",
                                                  "reboundSpeed", "maxBet",      "betAmounts",
-                                                 "iconInfo",    "linesInfo",    "audioInfo"};
+                                                 "iconInfo",    "linesInfo",    "audioInfo",
+                                                 "bonusInfo"};
   return names;
 }
 

@@ -11,7 +11,8 @@ class OrventSlots;
 // Registers the game's types with eng::ComponentTypes::Global(); idempotent.
 void RegisterSlotComponentTypes();
 
-// The machine's own fields of OrventSlots (the part a machine file holds).
+// The machine's own fields of OrventSlots (the part a machine file holds;
+// of linesInfo only the lines' shapes, of bonusInfo only winningAmounts).
 const std::vector<std::string>& MachineFieldNames();
 
 // The cross-field rules of a machine (bet table length, the scatter at entry

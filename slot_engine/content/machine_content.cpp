@@ -114,6 +114,10 @@ MachineContent ParseMachineContent(const nlohmann::json& document, const std::st
   for (auto it = m.Json().begin(); it != m.Json().end(); ++it)
     if (std::find(names.begin(), names.end(), it.key()) == names.end())
       m[it.key()].Reject("not a field of the machine");
+  // Of the chest game, only its values belong to the machine.
+  if (const auto bonus = m.Optional("bonusInfo"); bonus && bonus->Json().is_object())
+    for (auto it = bonus->Json().begin(); it != bonus->Json().end(); ++it)
+      if (it.key() != "winningAmounts") (*bonus)[it.key()].Reject("not a field of the machine");
   MachineParser parser;
   const eng::Apply apply = eng::FieldsOf<OrventSlots>().Read(m, parser);
   OrventSlots machine;
@@ -128,6 +132,12 @@ nlohmann::json MachineDocument(const nlohmann::json& scene) {
   for (const std::string& key : MachineFieldNames()) {
     if (!found->contains(key)) continue;
     machine[key] = (*found)[key];
+  }
+  if (machine.contains("bonusInfo")) {
+    const nlohmann::json& bonus = machine["bonusInfo"];
+    nlohmann::json values = nlohmann::json::object();
+    if (bonus.is_object() && bonus.contains("winningAmounts")) values["winningAmounts"] = bonus["winningAmounts"];
+    machine["bonusInfo"] = std::move(values);
   }
   if (machine.contains("linesInfo")) {
     nlohmann::json lines = nlohmann::json::object();
@@ -167,6 +177,15 @@ void ApplyMachineDocument(nlohmann::json& scene, const nlohmann::json& machineDo
   if (!comp) throw eng::ContentError("the scene has no OrventSlots component");
   const nlohmann::json& m = machineDoc["machine"];
   for (const std::string& key : MachineFieldNames()) {
+    if (key == "bonusInfo") {
+      // The chest values; the chest game's objects stay the scene's.
+      nlohmann::json& bonus = (*comp)["bonusInfo"];
+      if (!bonus.is_object()) bonus = nlohmann::json::object();
+      bonus.erase("winningAmounts");
+      if (m.contains("bonusInfo") && m["bonusInfo"].contains("winningAmounts"))
+        bonus["winningAmounts"] = m["bonusInfo"]["winningAmounts"];
+      continue;
+    }
     if (!m.contains(key)) {
       comp->erase(key);
       continue;

@@ -68,7 +68,8 @@ inline constexpr std::size_t kMachineLines = 40;
 class OrventSlots;
 
 // Parses a machine file: {"machine": {...}} holding the machine's fields of
-// OrventSlots as a scene file holds them (payoutOrder ... audioInfo). Throws
+// OrventSlots as a scene file holds them (payoutOrder ... audioInfo, and the
+// chest values, bonusInfo.winningAmounts). Throws
 // eng::ContentError naming fileName, the field and what was expected.
 MachineContent ParseMachineContent(const nlohmann::json& document, const std::string& fileName);
 // A machine file, or a scene file (checked whole; its OrventSlots' machine is read).
