@@ -1,5 +1,6 @@
 #include "platform/engine/fields.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -166,27 +167,42 @@ Apply FieldTable::Read(const JsonField& obj, FieldParser& p, std::initializer_li
     }
   } else {
     if (!j.is_object()) obj.Fail(shorthand_.empty() ? "an object" : "an object or a text");
-    size_t matched = 0;
-    const std::string prefix = obj.Path().empty() ? std::string() : obj.Path() + ".";
-    for (const Field& f : fields_) {
-      if (auto it = j.find(f.name); it != j.end()) {
-        ++matched;
-        appliers.push_back(f.read(JsonField(*it, obj.File(), prefix + f.name), p));
-      } else if (f.required) {
-        (void)obj[f.name];  // names the missing field
-      } else if (f.computeDefault) {
-        computed.push_back(&f);
+    // The object's own keys are looked up in the table: faults in known fields
+    // come first, then a missing field, then an unknown one.
+    std::vector<std::pair<size_t, Apply>> read;
+    read.reserve(j.size());
+    std::vector<bool> present(fields_.size(), false);
+    const std::string* unknown = nullptr;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const auto at = index_.find(it.key());
+      if (at == index_.end()) {
+        bool reservedKey = false;
+        for (std::string_view r : reserved) reservedKey = reservedKey || r == it.key();
+        if (!reservedKey && !unknown) unknown = &it.key();
+        continue;
+      }
+      const Field& f = fields_[at->second];
+      present[at->second] = true;
+      try {
+        // Read with a short path (no text to build for every value); a
+        // fault is read again with the field's whole path for its message.
+        read.emplace_back(at->second, f.read(JsonField(*it, obj.File(), std::string()), p));
+      } catch (const ContentError&) {
+        (void)f.read(JsonField(*it, obj.File(), obj.Path().empty() ? f.name : obj.Path() + "." + f.name), p);
+        throw;
       }
     }
-    for (std::string_view r : reserved) matched += j.contains(r) ? 1 : 0;
-    if (matched != j.size()) {
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = Find(it.key()) != nullptr;
-        for (std::string_view r : reserved) known = known || r == it.key();
-        if (!known) obj[it.key()].Reject("unknown field");
-      }
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (present[i]) continue;
+      if (fields_[i].required) (void)obj[fields_[i].name];  // names the missing field
+      if (fields_[i].computeDefault) computed.push_back(&fields_[i]);
     }
+    if (unknown) obj[*unknown].Reject("unknown field");
     for (const auto& check : checks_) check(obj);
+    // Set in table order, as the class declares them.
+    std::sort(read.begin(), read.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    appliers.reserve(read.size());
+    for (auto& [i, a] : read) appliers.push_back(std::move(a));
   }
   if (appliers.size() == 1 && computed.empty()) return std::move(appliers[0]);
   return [appliers = std::move(appliers), computed = std::move(computed)](void* t, const FieldBuilder& b) {

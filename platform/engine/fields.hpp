@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -120,7 +121,9 @@ class FieldTable {
   const void* defaults() const { return defaults_ ? defaults_() : nullptr; }
 
  protected:
+  void IndexLast() { index_[fields_.back().name] = fields_.size() - 1; }
   std::vector<Field> fields_;
+  std::unordered_map<std::string, size_t> index_;  // field name -> position in fields_
   std::vector<std::function<void(const JsonField&)>> checks_;
   std::string shorthand_;  // a text value stands for this one field
   std::function<const void*()> defaults_;
@@ -352,6 +355,7 @@ class Fields : public FieldTable {
       return Codec<V>::Write(static_cast<const B&>(*static_cast<const T*>(t)).*member, w);
     };
     fields_.push_back(std::move(f));
+    IndexLast();
     last_ = [member](void* t) -> void* { return &(static_cast<B&>(*static_cast<T*>(t)).*member); };
     return std::move(*this);
   }
@@ -373,6 +377,7 @@ class Fields : public FieldTable {
     };
     f.write = [get](const void* t, const FieldWriter& w) { return Codec<V>::Write(get(*static_cast<const T*>(t)), w); };
     fields_.push_back(std::move(f));
+    IndexLast();
     last_ = nullptr;
     return std::move(*this);
   }

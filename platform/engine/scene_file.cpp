@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -106,83 +107,223 @@ constexpr size_t kMaxDepth = 64;
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// A scene file read with its root objects parsed side by side: the text is
+// split at the top-level entries of "objects" and each part is parsed on a
+// thread of its own. Anything unexpected (and every fault) falls back to the
+// plain read of the whole file, whose message names the line and column.
+nlohmann::json LoadSceneDocument(const std::string& path) {
+  const std::string text = ReadContentFile(path);
+  const std::string name = path;
+  // The spans of the entries of the top-level "objects" array.
+  std::vector<std::pair<size_t, size_t>> parts;
+  size_t open = std::string::npos, close = std::string::npos;
+  {
+    int depth = 0;
+    bool inString = false, inObjects = false;
+    size_t stringStart = 0, partStart = 0;
+    std::string_view lastKey;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (inString) {
+        if (c == '\\') {
+          ++i;
+        } else if (c == '"') {
+          inString = false;
+          if (depth == 1) lastKey = std::string_view(text).substr(stringStart, i - stringStart);
+        }
+        continue;
+      }
+      switch (c) {
+        case '"':
+          inString = true;
+          stringStart = i + 1;
+          break;
+        case '[':
+        case '{':
+          ++depth;
+          if (c == '[' && depth == 2 && lastKey == "objects") {
+            if (open != std::string::npos) return ParseJsonContent(text, name);  // "objects" twice
+            open = i;
+            inObjects = true;
+            partStart = i + 1;
+          }
+          break;
+        case ']':
+        case '}':
+          if (inObjects && depth == 2) {
+            if (text.find_first_not_of(" \t\r\n", partStart) < i) parts.emplace_back(partStart, i);
+            close = i;
+            inObjects = false;
+          }
+          --depth;
+          break;
+        case ',':
+          if (inObjects && depth == 2) {
+            parts.emplace_back(partStart, i);
+            partStart = i + 1;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (open == std::string::npos || close == std::string::npos || parts.size() < 8 || threads < 2)
+    return ParseJsonContent(text, name);
+  try {
+    // The rest of the document with "objects" empty, then the entries.
+    nlohmann::json doc = ParseJsonContent(text.substr(0, open + 1) + text.substr(close), name);
+    std::vector<nlohmann::json> entries(parts.size());
+    std::vector<std::exception_ptr> faults(threads);
+    // Longest first, each to the least loaded thread.
+    std::vector<size_t> order(parts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return parts[a].second - parts[a].first > parts[b].second - parts[b].first;
+    });
+    std::vector<std::vector<size_t>> work(threads);
+    std::vector<size_t> load(threads, 0);
+    for (size_t i : order) {
+      const size_t t = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+      work[t].push_back(i);
+      load[t] += parts[i].second - parts[i].first;
+    }
+    auto run = [&](size_t t) {
+      try {
+        for (size_t i : work[t])
+          entries[i] = ParseJsonContent(std::string_view(text).substr(parts[i].first, parts[i].second - parts[i].first),
+                                        name, kMaxContentDepth - 2);
+      } catch (...) {
+        faults[t] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(run, t);
+    run(0);
+    for (std::thread& th : pool) th.join();
+    for (const auto& f : faults)
+      if (f) return ParseJsonContent(text, name);  // the fault, named in the whole text
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+      return ParseJsonContent(text, name);
+    nlohmann::json& objects = doc["objects"];
+    for (nlohmann::json& e : entries) objects.push_back(std::move(e));
+    return doc;
+  } catch (const ContentError&) {
+    return ParseJsonContent(text, name);
+  }
+}
+
 class Parser final : public FieldParser {
  public:
   Parser(ScenePlan& plan, const SceneFileOptions& options, std::set<std::string>& open)
       : plan_(plan), options_(options), open_(open) {}
 
+  // `f` is the object, its path "objects/<path>" ("object/..." in a template).
+  // Values are looked at directly; a JsonField (with its path) is made only
+  // to name a fault.
   void ReadObject(const JsonField& f, int parent, const std::string& path, size_t depth, bool isRoot) {
     if (depth > kMaxDepth) f.Reject(fmt::format("objects nest deeper than {} levels", kMaxDepth));
-    if (!f.Json().is_object()) f.Fail("an object");
+    const nlohmann::json& j = f.Json();
+    if (!j.is_object()) f.Fail("an object");
     const int index = static_cast<int>(plan_.objects.size());
     plan_.objects.emplace_back();
     ObjectPlan o;
     o.parent = parent;
     o.path = path;
-    static const std::set<std::string, std::less<>> kKeys = {"name",     "tag",        "layer",   "active",
-                                                             "template", "transform",  "components", "children"};
-    for (auto it = f.Json().begin(); it != f.Json().end(); ++it)
+    static const std::set<std::string, std::less<>> kKeys = {"name",     "tag",       "layer",      "active",
+                                                             "template", "transform", "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it)
       if (!kKeys.count(it.key())) f[it.key()].Reject("unknown field");
-    if (auto t = f.Optional("template")) {
-      o.templateName = t->String();
-      RequireTemplate(*t, o.templateName);
+    auto find = [&j](const char* key) -> const nlohmann::json* {
+      auto it = j.find(key);
+      return it == j.end() ? nullptr : &*it;
+    };
+    if (const auto* t = find("template")) {
+      if (!t->is_string()) f["template"].Fail("a text");
+      o.templateName = t->get<std::string>();
+      RequireTemplate(f["template"], o.templateName);
     }
     if (isRoot && plan_.isTemplate) {
       o.name = path;
-    } else if (auto n = f.Optional("name"); n || o.templateName.empty()) {
-      const JsonField name = f["name"];
-      o.name = name.String();
-      if (o.name.empty() || o.name.find_first_of("/:") != std::string::npos)
-        name.Fail("a name without '/' or ':'");
+    } else if (const auto* n = find("name"); n || o.templateName.empty()) {
+      if (!n || !n->is_string() || n->get_ref<const std::string&>().empty() ||
+          n->get_ref<const std::string&>().find_first_of("/:") != std::string::npos)
+        f["name"].Fail("a name without '/' or ':'");
+      o.name = n->get<std::string>();
     } else {
       o.name = o.templateName + "(Clone)";
     }
-    if (auto t = f.Optional("tag")) o.tag = t->String();
-    if (auto l = f.Optional("layer")) o.layer = l->Int(0, 31);
-    if (auto a = f.Optional("active")) o.active = a->Bool();
-    if (auto t = f.Optional("transform")) {
-      for (auto it = t->Json().begin(); t->Json().is_object() && it != t->Json().end(); ++it)
-        if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale")
-          (*t)[it.key()].Reject("unknown field");
-      auto vec = [](const JsonField& v) {
-        const auto x = fields_detail::ReadFloats(v, 3, -1e6, 1e6, "[x, y, z]");
-        return Vec3{x[0], x[1], x[2]};
-      };
-      if (auto p = t->Optional("position")) o.position = vec(*p);
-      if (auto r = t->Optional("rotation")) o.rotation = Quat::Euler(vec(*r));
-      if (auto s = t->Optional("scale")) o.scale = vec(*s);
+    if (const auto* t = find("tag")) o.tag = t->is_string() ? t->get<std::string>() : f["tag"].String();
+    if (const auto* l = find("layer")) {
+      if (l->is_number_integer() && l->get<long long>() >= 0 && l->get<long long>() <= 31)
+        o.layer = static_cast<int>(l->get<long long>());
+      else
+        o.layer = f["layer"].Int(0, 31);
     }
-    if (auto comps = f.Optional("components")) {
-      if (!o.templateName.empty()) comps->Reject("an object made from a template takes its components from it");
-      for (size_t i = 0; i < comps->Size(); ++i) {
-        const JsonField c = comps->At(i);
-        const JsonField typeField = c["component"];
-        const ComponentType* type = ComponentTypes::Global().Find(typeField.String());
-        if (!type) typeField.Fail("the name of a component type");
+    if (const auto* a = find("active")) o.active = a->is_boolean() ? a->get<bool>() : f["active"].Bool();
+    if (const auto* t = find("transform")) {
+      if (!t->is_object()) f["transform"].Fail("an object");
+      for (auto it = t->begin(); it != t->end(); ++it)
+        if (it.key() != "position" && it.key() != "rotation" && it.key() != "scale")
+          f["transform"][it.key()].Reject("unknown field");
+      auto vec = [&](const char* key, Vec3& out) {
+        auto it = t->find(key);
+        if (it == t->end()) return false;
+        const nlohmann::json& v = *it;
+        float x[3];
+        bool ok = v.is_array() && v.size() == 3;
+        for (size_t i = 0; ok && i < 3; ++i) {
+          ok = v[i].is_number() && std::abs(v[i].get<double>()) <= 1e6;
+          if (ok) x[i] = static_cast<float>(v[i].get<double>());
+        }
+        if (!ok) fields_detail::ReadFloats(f["transform"][key], 3, -1e6, 1e6, "[x, y, z]");  // names the fault
+        out = {x[0], x[1], x[2]};
+        return true;
+      };
+      vec("position", o.position);
+      if (Vec3 r; vec("rotation", r)) o.rotation = Quat::Euler(r);
+      vec("scale", o.scale);
+    }
+    const nlohmann::json* comps = find("components");
+    if (comps) {
+      if (!o.templateName.empty()) f["components"].Reject("an object made from a template takes its components from it");
+      if (!comps->is_array()) f["components"].Fail("an array");
+      for (size_t i = 0; i < comps->size(); ++i) {
+        const nlohmann::json& c = (*comps)[i];
+        const ComponentType* type = nullptr;
+        if (c.is_object())
+          if (auto t = c.find("component"); t != c.end() && t->is_string())
+            type = ComponentTypes::Global().Find(t->get_ref<const std::string&>());
+        if (!type) {
+          const JsonField cf = f["components"].At(i);
+          cf["component"].Fail("the name of a component type");  // names what is wrong
+        }
         o.components.push_back({type, {}});
       }
     }
     plan_.objects[static_cast<size_t>(index)] = std::move(o);
-    if (auto comps = f.Optional("components")) {
+    if (comps) {
       // Read once every object is known (references may point anywhere).
-      std::map<std::string, int> seen;
-      for (size_t i = 0; i < comps->Size(); ++i) {
-        const JsonField c = comps->At(i);
-        const std::string type = c["component"].String();
-        const int n = seen[type]++;
-        pending_.push_back({index, i, *comps, n == 0 ? type : fmt::format("{}[{}]", type, n)});
+      const auto& types = plan_.objects[static_cast<size_t>(index)].components;
+      for (size_t i = 0; i < types.size(); ++i) {
+        int n = 0;
+        for (size_t k = 0; k < i; ++k) n += types[k].type == types[i].type ? 1 : 0;
+        pending_.push_back({index, i, &(*comps)[i], f.File(),
+                            n == 0 ? types[i].type->name : fmt::format("{}[{}]", types[i].type->name, n)});
       }
-      // A second of a type renames nothing already queued: the first keeps its plain name.
     }
-    if (auto kids = f.Optional("children")) {
-      std::set<std::string> names;
-      for (size_t i = 0; i < kids->Size(); ++i) {
-        const JsonField k = kids->At(i);
+    if (const auto* kids = find("children")) {
+      if (!kids->is_array()) f["children"].Fail("an array");
+      for (size_t i = 0; i < kids->size(); ++i) {
+        const nlohmann::json& k = (*kids)[i];
         const int child = static_cast<int>(plan_.objects.size());
-        std::string childName = k.Json().is_object() && k.Json().contains("name") && k.Json()["name"].is_string()
-                                    ? k.Json()["name"].get<std::string>()
-                                    : fmt::format("[{}]", i);
-        ReadObject(k, index, path + "/" + childName, depth + 1, false);
+        const auto name = k.is_object() ? k.find("name") : k.end();
+        const std::string childPath =
+            path + "/" + (k.is_object() && name != k.end() && name->is_string() ? name->get<std::string>()
+                                                                                 : fmt::format("[{}]", i));
+        ReadObject(JsonField(k, f.File(), (plan_.isTemplate ? "object/" : "objects/") + childPath), index, childPath,
+                   depth + 1, false);
         plan_.objects[static_cast<size_t>(index)].children.push_back(child);
       }
     }
@@ -190,11 +331,16 @@ class Parser final : public FieldParser {
 
   void ReadPending(const std::string& prefix) {
     for (const Pending& p : pending_) {
-      const JsonField c = p.list.At(p.position);
-      const ObjectPlan& o = plan_.objects[static_cast<size_t>(p.object)];
-      const JsonField named(c.Json(), c.File(), prefix + o.path + "/" + p.label);
       ObjectPlan::ComponentPlan& cp = plan_.objects[static_cast<size_t>(p.object)].components[p.position];
-      cp.apply = cp.type->fields->Read(named, *this, {"component"});
+      try {
+        // A short path while all is well; a fault is read again to name it in full.
+        cp.apply = cp.type->fields->Read(JsonField(*p.json, p.file, std::string()), *this, {"component"});
+      } catch (const ContentError&) {
+        const ObjectPlan& o = plan_.objects[static_cast<size_t>(p.object)];
+        (void)cp.type->fields->Read(JsonField(*p.json, p.file, prefix + o.path + "/" + p.label), *this,
+                                    {"component"});
+        throw;
+      }
     }
   }
 
@@ -280,7 +426,8 @@ class Parser final : public FieldParser {
   struct Pending {
     int object;
     size_t position;
-    JsonField list;
+    const nlohmann::json* json;
+    std::string file;
     std::string label;
   };
   ScenePlan& plan_;
@@ -316,7 +463,7 @@ std::shared_ptr<const ScenePlan> ParseScene(const nlohmann::json& doc, const std
 }
 
 std::shared_ptr<const ScenePlan> ParseSceneFile(const std::string& path, const SceneFileOptions& options) {
-  return ParseScene(LoadJsonFile(path), FileNameOf(path), options);
+  return ParseScene(LoadSceneDocument(path), FileNameOf(path), options);
 }
 
 std::shared_ptr<const ScenePlan> ParseTemplate(const nlohmann::json& doc, const std::string& file,
@@ -432,7 +579,7 @@ void RegisterSceneFile(Engine& engine, std::string name, std::string resource,
                                        [](const SourceStamp& s) { return s == StampOf(s.path); });
         if (!fresh) {
           const SourceStamp stamp = StampOf(path->string());
-          nlohmann::json doc = LoadJsonFile(path->string());
+          nlohmann::json doc = LoadSceneDocument(path->string());
           if (edit) edit(doc);
           SceneFileOptions options;
           options.engine = &e;
