@@ -112,6 +112,20 @@ TEST_F(ChestGame, TheRevealedValuesAreOutlinedLabelsCentredOnTheirChests) {
   EXPECT_GT(engine.gui().drawList().WithText(eng::FormatNumber(ValueOf(1).Value))[4]->textColor.a, 0.3f);
 }
 
+TEST_F(ChestGame, AChestTheSceneGaveNoValueHolderStillPaysAndShowsItsValue) {
+  m->bonusInfo.bonusItemInfo.resize(2);
+  m->bonusInfo.winningAmounts = {6, 6};
+  for (const BonusItemInfo& item : m->bonusInfo.bonusItemInfo)
+    engine.DestroyImmediate(item.object->GetComponent<BonusObjectValue>());
+  ChestGameNext();
+  m->tempBonusState = 1;
+  m->CallBonus();
+  const double coins = u->coins;
+  PlayChestGame(1);
+  EXPECT_DOUBLE_EQ(u->coins, coins + 6 * m->LineBet());
+  EXPECT_NE(m->bonusInfo.bonusItemInfo[1].object->GetComponent<BonusObjectValue>(), nullptr);
+}
+
 TEST_F(ChestGame, RandomArrangementNeverLeavesAValueInPlace) {
   for (size_t n : {size_t{2}, size_t{3}, size_t{5}, size_t{10}}) {
     SCOPED_TRACE(n);
