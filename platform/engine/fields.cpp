@@ -88,26 +88,21 @@ ApplyTo<int> Codec<int>::Read(const JsonField& f, FieldParser&, const FieldOptio
 }
 
 ApplyTo<uint32_t> Codec<uint32_t>::Read(const JsonField& f, FieldParser&, const FieldOptions&) {
-  const std::string expected = "an integer from 0 to 4294967295";
-  if (!f.Json().is_number()) f.Fail(expected);
-  const double d = f.Json().get<double>();
-  if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d)) f.Fail(expected);
+  const double d = f.Json().is_number() ? f.Json().get<double>() : NAN;
+  if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d)) f.Fail("an integer from 0 to 4294967295");
   return Set(static_cast<uint32_t>(d));
 }
 
 ApplyTo<uint64_t> Codec<uint64_t>::Read(const JsonField& f, FieldParser&, const FieldOptions&) {
-  const std::string expected = "an integer from 0 to 9007199254740992";
-  if (!f.Json().is_number()) f.Fail(expected);
-  const double d = f.Json().get<double>();
-  if (!(d >= 0 && d <= 9007199254740992.0) || d != std::floor(d)) f.Fail(expected);
+  const double d = f.Json().is_number() ? f.Json().get<double>() : NAN;
+  if (!(d >= 0 && d <= 9007199254740992.0) || d != std::floor(d)) f.Fail("an integer from 0 to 9007199254740992");
   return Set(static_cast<uint64_t>(d));
 }
 
 ApplyTo<double> Codec<double>::Read(const JsonField& f, FieldParser&, const FieldOptions& o) {
-  const std::string expected = fmt::format("a number from {} to {}", FormatNumber(o.lo), FormatNumber(o.hi));
-  if (!f.Json().is_number()) f.Fail(expected);
-  const double d = f.Json().get<double>();
-  if (!std::isfinite(d) || d < o.lo || d > o.hi) f.Fail(expected);
+  const double d = f.Json().is_number() ? f.Json().get<double>() : NAN;
+  if (!std::isfinite(d) || d < o.lo || d > o.hi)
+    f.Fail(fmt::format("a number from {} to {}", FormatNumber(o.lo), FormatNumber(o.hi)));
   return Set(d);
 }
 
