@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/game_session.hpp"
+#include "app/history.hpp"
 #include "app/play.hpp"
 #include "app/play_window.hpp"
 #include "app/simulate_game.hpp"
@@ -28,6 +29,7 @@ SimOptions sim;
 std::string simMode = "game";
 std::string simDataDir;
 std::string notifyDataDir;
+HistoryOptions history;
 uint64_t playSeed = 0;
 uint64_t simSeed = 1;
 bool simForce = false;
@@ -188,6 +190,10 @@ void AddCommands(CLI::App& app) {
 
   CLI::App* n = app.add_subcommand("notifications", "List the scheduled reminder notifications");
   n->add_option("--data-dir", notifyDataDir, "Folder of the stored settings")->check(FolderName());
+
+  CLI::App* h = app.add_subcommand("history", "Show the last plays kept in the store (reads only)");
+  h->add_option("--data-dir", history.dataDir, "Folder of the stored settings")->check(FolderName());
+  h->add_flag("--json", history.json, "Print them as one JSON array");
 }
 
 int RunSelectedCommand(CLI::App& app) {
@@ -197,6 +203,7 @@ int RunSelectedCommand(CLI::App& app) {
     return RunGameSimulation(sim);
   }
   if (app.got_subcommand("notifications")) return RunNotifications();
+  if (app.got_subcommand("history")) return RunHistory(history);
   return 2;
 }
 

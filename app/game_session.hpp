@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/notifications/notifications.hpp"
+#include "platform/store/folder_lock.hpp"
 
 namespace slots {
 
@@ -20,6 +21,9 @@ struct SessionOptions {
   bool inMemorySettings = false;  // tests and simulation: nothing touches the disk
   bool logToStderr = false;
   std::string startScene;         // empty: the game's start scene
+  // Ask the game's back end for ad sources and consent and show its house
+  // advertising (the played game); off for tools, simulations and pictures.
+  bool advertising = false;
 };
 
 // Hands the session's notification service to the profile for as long as
@@ -37,16 +41,34 @@ class ProfileServiceRegistration {
   eng::Notifications* n_ = nullptr;
 };
 
+// Has the profile carry the advertisement service for as long as the session
+// lives. (The HTTP client and the ad SDKs are the engine's services.)
+class AdServiceRegistration {
+ public:
+  AdServiceRegistration() = default;
+  explicit AdServiceRegistration(bool active);
+  AdServiceRegistration(AdServiceRegistration&& o) noexcept : active_(std::exchange(o.active_, false)) {}
+  AdServiceRegistration& operator=(AdServiceRegistration&& o) noexcept;
+  ~AdServiceRegistration();
+
+ private:
+  void Release();
+  bool active_ = false;
+};
+
 // Members are destroyed bottom-up: the engine (and the profile in it) goes
 // before the services it uses.
 struct Session {
+  std::unique_ptr<eng::FolderLock> lock;  // the data folder's, let go last
   std::unique_ptr<eng::Notifications> notifications;
   ProfileServiceRegistration registration;
+  AdServiceRegistration adRegistration;
   std::unique_ptr<eng::Engine> engine;
   std::filesystem::path dataDir;
 };
 
-// Builds the engine, opens the stored settings, registers the scenes.
+// Builds the engine, takes the data folder's lock (one game per folder),
+// opens the stored settings, registers the scenes.
 // On failure returns nothing and puts a one-line reason in *error.
 std::optional<Session> OpenSession(const SessionOptions& opts, std::string* error);
 

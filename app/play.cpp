@@ -18,6 +18,7 @@ int RunPlay(const PlayOptions& o) {
   so.dataDir = o.dataDir;
   so.logToStderr = o.verbose;
   so.startScene = o.scene;
+  so.advertising = true;
   std::string error;
   auto session = OpenSession(so, &error);
   if (!session) {

@@ -39,13 +39,14 @@ bool ParseWindowSize(const std::string& text, int* width, int* height, std::stri
 
 namespace {
 
-std::optional<Session> Start(const PlayOptions& o, bool inMemory) {
+std::optional<Session> Start(const PlayOptions& o, bool inMemory, bool advertising) {
   SessionOptions so;
   so.seed = o.seed;
   so.dataDir = o.dataDir;
   so.inMemorySettings = inMemory;
   so.logToStderr = o.verbose;
   so.startScene = o.scene;
+  so.advertising = advertising;
   std::string error;
   auto session = OpenSession(so, &error);
   if (!session) std::cerr << "slots: " << error << "\n";
@@ -77,7 +78,7 @@ int RunWindowed(const PlayOptions& o) {
     std::cerr << "slots: " << error << "\n";
     return 1;
   }
-  auto session = Start(o, false);
+  auto session = Start(o, false, true);
   if (!session) return 1;
   eng::Engine& e = *session->engine;
   eng::sdl::SdlRunOptions ro;
@@ -115,7 +116,8 @@ int RunScreenshot(const PlayOptions& o) {
     return 1;
   }
   // A screenshot never touches the player's stored game unless a data folder is named.
-  auto session = Start(o, o.dataDir.empty());
+  // Pictures are of the game alone: no advertising.
+  auto session = Start(o, o.dataDir.empty(), false);
   if (!session) return 1;
   eng::Engine& e = *session->engine;
   eng::sdl::SdlRunOptions ro;

@@ -69,6 +69,8 @@ void UserData::Awake() {
   totalFreeCoins = settings().GetFloat("FreeSpinsWon");
   if (!std::isfinite(totalFreeCoins) || totalFreeCoins < 0) totalFreeCoins = 0;
   scatterSpinning = GetBoolPrefs("FreeSpinsActive") || scattersLeft > 0;
+  // A level reached whose reward the last run did not pay.
+  if (settings().GetInt("LevelRewardDue") > 0) isNextLevel = true;
   if (const std::string opened = settings().openNotice(); !opened.empty())
     storeNotice = storeNotice.empty() ? opened : opened + "\n" + storeNotice;
   fluxCoins = coins;

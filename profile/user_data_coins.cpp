@@ -72,6 +72,8 @@ void UserData::AddExperience(double amount) {
     settings().SetFloat("LastLevelExperience", lastLevelExperience);
     settings().SetFloat("ExperienceToLevel", experienceToLevel);
     isNextLevel = true;
+    // Paid by the level show; kept so a kill before it still pays.
+    settings().SetInt("LevelRewardDue", level);
   }
   UpdateUserInfo();
   SetExperienceBar();

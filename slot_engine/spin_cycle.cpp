@@ -78,6 +78,13 @@ SpinRecord OrventSlots::RecordOfSpin(double stake) const {
 void OrventSlots::StoreSpin(bool settled) {
   UserData* u = profile();
   if (!u || currentPlay_ == 0) return;
+  if (settled && !settlingWin_) {
+    // What the lines paid as the reels stopped.
+    SpinRecord now = RecordOfSpin(currentRecord_.stake);
+    currentRecord_.lines = std::move(now.lines);
+    currentRecord_.win = now.win;
+    currentRecord_.face = faceIcons;
+  }
   if (settled) currentRecord_.balance = u->coins;
   u->StorePlay({currentPlay_, EncodeSpinRecord(currentRecord_), settled});
 }
@@ -131,7 +138,7 @@ void OrventSlots::Spin(float Deduction) {
       return;
     }
   }
-  if (spinning || !u || u->inBonusGame || static_cast<double>(Deduction) > u->coins) return;
+  if (spinning || !u || u->inBonusGame || u->pendingPlay || static_cast<double>(Deduction) > u->coins) return;
 
   effectsTimer = 0;
   totalPayout = u->scatterSpinning ? u->totalFreeCoins : 0;
@@ -304,7 +311,6 @@ void OrventSlots::StopReel(int key) {
     if (line.winningValue > 0) amount += line.winningValue;
   // A spin settled after a restart pays what it won when it was fixed.
   if (settlingWin_) amount = static_cast<float>(*settlingWin_);
-  settlingWin_.reset();
   for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
     const LineInfo& line = linesInfo.lineInfo[i];
     if (!line.winner) continue;
@@ -396,6 +402,7 @@ void OrventSlots::StopReel(int key) {
   }
   StoreFreeSpinSeries();
   StoreSpin(true);
+  settlingWin_.reset();
 
   if (auto* fire = freeSpinfire.get()) fire->SetActive(u->scatterSpinning);
 

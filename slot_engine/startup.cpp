@@ -114,10 +114,14 @@ void OrventSlots::Awake() {
     if (eng::GameObject* go = b.sprite.get())
       if (auto* image = go->GetComponent<eng::SpriteRenderer>()) b.buttonUp = image->sprite;
   UpdateText();
+  // Before anything can start a new spin.
+  SettlePendingPlay();
 }
 
 void OrventSlots::Start() {
-  SettlePendingPlay();
+  // A level reward the last run did not pay is shown and paid now.
+  if (UserData* u = profile(); u && u->isNextLevel && !spinning && !u->scatterSpinning && !u->inBonusGame)
+    StartCoroutine(LevelChange(), "LevelChange");
   StartCoroutine(StartRoutine(), "Start");
 }
 

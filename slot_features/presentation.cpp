@@ -224,9 +224,12 @@ eng::Routine OrventSlots::LevelChange() {
     if (eng::Transform* t = show->transform().Find("Level Text"))
       if (auto* label = t->gameObject().GetComponent<eng::TextLabel>())
         label->text = std::to_string(level) + "\n<size=5>\n<color=white>" + std::to_string(reward) + "</color></size>";
-  AddCoins(static_cast<double>(reward), true, CoinKind::LevelReward);
-  // Each level also brings one triple-payout charge, kept at once.
   if (u) {
+    // The reward, the charge and the paid mark land together.
+    UserData::StoreBatch batch(*u);
+    AddCoins(static_cast<double>(reward), true, CoinKind::LevelReward);
+    if (settings().GetInt("LevelRewardDue") != 0) settings().SetInt("LevelRewardDue", 0);
+    // Each level also brings one triple-payout charge, kept at once.
     if (u->TripleXBr < std::numeric_limits<int>::max()) u->TripleXBr += 1;
     settings().SetInt("TripleXBr", u->TripleXBr);
     if (eng::UiText* t = TripleBrText.get()) t->text = std::to_string(u->TripleXBr);

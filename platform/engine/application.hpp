@@ -12,6 +12,8 @@ enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwor
 struct Screen {
   int width = 600;
   int height = 1024;
+  // Pixels per density-independent pixel (1 on a 160 dpi screen).
+  float density = 1;
   // The game asks for the screen never to dim; desktop backends honour it.
   bool neverSleep = false;
 };

@@ -121,8 +121,18 @@ Touch Input::GetTouch(int i) const {
   return touches_[static_cast<size_t>(i)];
 }
 
-bool Input::GetKeyDown(Key k) const { return keysDown_ & Bit(k); }
-bool Input::GetKey(Key k) const { return keysHeld_ & Bit(k); }
-bool Input::GetKeyUp(Key k) const { return keysUp_ & Bit(k); }
+bool Input::GetKeyDown(Key k) const { return !captured_ && (keysDown_ & Bit(k)); }
+bool Input::GetKey(Key k) const { return !captured_ && (keysHeld_ & Bit(k)); }
+bool Input::GetKeyUp(Key k) const { return !captured_ && (keysUp_ & Bit(k)); }
+
+const std::vector<Touch>& Input::touches() const {
+  static const std::vector<Touch> none;
+  return captured_ ? none : touches_;
+}
+
+const std::string& Input::inputString() const {
+  static const std::string none;
+  return captured_ ? none : typed_;
+}
 
 }  // namespace eng

@@ -45,21 +45,29 @@ class Input {
   // Input phase: applies this frame's queued events.
   void BeginFrame();
 
-  bool GetMouseButtonDown(int button = 0) const { return button == 0 && mouseDown_; }
-  bool GetMouseButton(int button = 0) const { return button == 0 && mouseHeld_; }
-  bool GetMouseButtonUp(int button = 0) const { return button == 0 && mouseUp_; }
+  bool GetMouseButtonDown(int button = 0) const { return !captured_ && button == 0 && mouseDown_; }
+  bool GetMouseButton(int button = 0) const { return !captured_ && button == 0 && mouseHeld_; }
+  bool GetMouseButtonUp(int button = 0) const { return !captured_ && button == 0 && mouseUp_; }
   Vec2 mousePosition() const { return mousePosition_; }
 
-  int touchCount() const { return static_cast<int>(touches_.size()); }
+  int touchCount() const { return captured_ ? 0 : static_cast<int>(touches_.size()); }
   // Out-of-range indices read as an ended touch at the origin rather than
   // running off the array.
   Touch GetTouch(int i) const;
-  const std::vector<Touch>& touches() const { return touches_; }
+  const std::vector<Touch>& touches() const;
 
   bool GetKeyDown(Key k) const;
   bool GetKey(Key k) const;
   bool GetKeyUp(Key k) const;
-  const std::string& inputString() const { return typed_; }
+  const std::string& inputString() const;
+
+  // While captured (a full-screen overlay such as an advertisement shows),
+  // the game sees no presses, touches, keys or typing; the overlay reads the
+  // pointer through the raw queries.
+  void SetCaptured(bool on) { captured_ = on; }
+  bool captured() const { return captured_; }
+  bool RawPointerDown() const { return mouseDown_; }
+  bool RawPointerUp() const { return mouseUp_; }
 
   // Touches also act as pointer presses (the first finger drives the pointer).
   bool simulateMouseWithTouches = false;
@@ -78,6 +86,7 @@ class Input {
   std::vector<Touch> touches_;
   uint32_t keysHeld_ = 0, keysDown_ = 0, keysUp_ = 0;
   std::string typed_;
+  bool captured_ = false;
 };
 
 }  // namespace eng

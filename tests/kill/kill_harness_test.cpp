@@ -1,0 +1,296 @@
+// The kill harness: the real game, headless and spinning by itself against a
+// data folder, killed with SIGKILL at random instants. After every kill the
+// store must open intact, its ledger must chain and end on "Coins", no spin
+// may be missing its stake or be paid twice, and the next start must settle
+// what the kill left pending.
+//
+// SLOTS_KILLS sets the number of kills (default 200; scripts/kill-harness
+// runs 2000), SLOTS_KILL_LANES the data folders killed side by side, and
+// SLOTS_GAME the game binary (default: this build's).
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/ledger.hpp"
+#include "slot_engine/play_record.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int EnvInt(const char* name, int def) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return def;
+  const int n = std::atoi(v);
+  return n > 0 ? n : def;
+}
+
+// What one look at the store found.
+struct StoreView {
+  std::string integrity;
+  bool hasCoins = false;
+  double coins = 0;
+  std::vector<eng::LedgerRow> rows;
+  struct Play {
+    int64_t id;
+    bool settled;
+    std::optional<slots::SpinRecord> spin;
+  };
+  std::vector<Play> plays;
+};
+
+bool ReadStore(const fs::path& file, StoreView* v, std::string* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    *error = "cannot open the store: " + std::string(db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return false;
+  }
+  auto each = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+      *error = std::string(sql) + ": " + sqlite3_errmsg(db);
+      return false;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_finalize(st);
+    return true;
+  };
+  auto text = [](sqlite3_stmt* st, int c) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return std::string(t ? t : "");
+  };
+  int tables = 0;
+  bool ok = each("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
+    if (v->integrity.empty()) v->integrity = text(st, 0);
+  });
+  ok = ok && each("SELECT count(*) FROM sqlite_schema WHERE type = 'table'",
+                  [&](sqlite3_stmt* st) { tables = sqlite3_column_int(st, 0); });
+  if (ok && tables == 0) {
+    // Killed while the first start was making the store: nothing in it yet.
+    sqlite3_close(db);
+    return true;
+  }
+  ok = ok && each("SELECT value FROM settings WHERE key = 'Coins' AND type = 1", [&](sqlite3_stmt* st) {
+    v->hasCoins = true;
+    v->coins = sqlite3_column_double(st, 0);
+  });
+  ok = ok && each("SELECT seq, kind, amount, balance, play FROM ledger ORDER BY seq", [&](sqlite3_stmt* st) {
+    v->rows.push_back({sqlite3_column_int64(st, 0), text(st, 1), sqlite3_column_double(st, 2),
+                       sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4)});
+  });
+  ok = ok && each("SELECT id, settled, data FROM plays ORDER BY id", [&](sqlite3_stmt* st) {
+    v->plays.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1) != 0,
+                        slots::DecodeSpinRecord(text(st, 2))});
+  });
+  sqlite3_close(db);
+  return ok;
+}
+
+// One data folder killed again and again.
+class Lane {
+ public:
+  Lane(std::string slots, int lane, uint64_t seed) : slots_(std::move(slots)), lane_(lane), rng_(seed) {}
+
+  const fs::path& dir() const { return dir_.path(); }
+
+  // Starts the game, kills it after `ms`; false when it ended by itself.
+  bool RunAndKill(int ms, std::vector<std::string>* faults) {
+    const pid_t pid = Start({"--autospin"});
+    if (pid < 0) {
+      faults->push_back("cannot start the game");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSIGNALED(status)) {
+      faults->push_back("lane " + std::to_string(lane_) + ": the game ended by itself with status " +
+                        std::to_string(status));
+      return false;
+    }
+    return true;
+  }
+
+  // Runs that end by themselves, for the closing check: spinning, then a
+  // start that only settles (a quit may leave a spin turning).
+  bool RunToEnd(double seconds) {
+    for (const bool spin : {true, false}) {
+      std::vector<std::string> args{"--seconds", std::to_string(spin ? seconds : 1.0)};
+      if (spin) args.push_back("--autospin");
+      const pid_t pid = Start(args);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    }
+    return true;
+  }
+
+  // The checks after a kill; appends what is wrong to `faults`.
+  void Check(std::vector<std::string>* faults, bool closing = false) {
+    StoreView v;
+    std::string error;
+    const fs::path file = dir() / "settings.db";
+    if (!fs::exists(file)) return;  // killed before the store was made
+    const std::string at = "lane " + std::to_string(lane_) + " after kill " + std::to_string(kills_) + ": ";
+    auto fault = [&](const std::string& what) { faults->push_back(at + what); };
+    if (!ReadStore(file, &v, &error)) return fault(error);
+    if (v.integrity != "ok") fault("integrity_check says " + v.integrity);
+    for (const auto& e : fs::directory_iterator(dir()))
+      if (e.path().filename().string().find("corrupt") != std::string::npos) fault("a store was moved aside");
+    if (!v.hasCoins) {
+      if (!v.rows.empty()) fault("ledger rows but no \"Coins\"");
+      return;
+    }
+    if (v.rows.empty()) return fault("\"Coins\" but no ledger");
+    if (const std::string chain = eng::CheckLedgerChain(v.rows); !chain.empty()) fault("ledger: " + chain);
+    if (v.rows.back().balance != v.coins)
+      fault("ledger ends at " + std::to_string(v.rows.back().balance) + ", \"Coins\" is " + std::to_string(v.coins));
+
+    std::map<int64_t, int> stakes, wins;
+    for (const eng::LedgerRow& r : v.rows) {
+      if (r.kind == "correction") fault("a correction row: the ledger and \"Coins\" parted");
+      if (r.kind == "stake") ++stakes[r.play];
+      if (r.kind == "line win") ++wins[r.play];
+    }
+    for (const auto& [play, n] : stakes)
+      if (n > 1) fault("play " + std::to_string(play) + " staked " + std::to_string(n) + " times");
+    for (const auto& [play, n] : wins)
+      if (n > 1) fault("play " + std::to_string(play) + " paid " + std::to_string(n) + " times");
+
+    for (const StoreView::Play& p : v.plays) {
+      if (!p.spin) {
+        fault("play " + std::to_string(p.id) + " cannot be read");
+        continue;
+      }
+      maxPlay_ = std::max(maxPlay_, p.id);
+      if (p.spin->stake > 0 && stakes[p.id] != 1) fault("play " + std::to_string(p.id) + " has no stake row");
+      const bool paysLines = p.spin->win > 0 && !p.spin->freeSpin;
+      const int expected = p.settled && paysLines ? 1 : 0;
+      if (wins[p.id] != expected)
+        fault("play " + std::to_string(p.id) + (p.settled ? " settled" : " unsettled") + " with " +
+              std::to_string(wins[p.id]) + " win rows");
+      if (!p.settled) {
+        if (p.id != v.plays.back().id) fault("play " + std::to_string(p.id) + " left unsettled behind a newer one");
+        if (!pending_.count(p.id)) {
+          pending_[p.id] = paysLines;
+          ++pendingFound_;
+        }
+      }
+    }
+    // What an earlier kill left pending is settled once a later run got that far.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      const auto play = std::find_if(v.plays.begin(), v.plays.end(), [&](const auto& p) { return p.id == it->first; });
+      const bool settled = play == v.plays.end() || play->settled;
+      if (!settled) {
+        if (closing) fault("play " + std::to_string(it->first) + " is still unsettled after a full run");
+        ++it;
+        continue;
+      }
+      if (it->second && wins[it->first] != 1) fault("pending play " + std::to_string(it->first) + " was never paid");
+      ++settledAfterRestart_;
+      it = pending_.erase(it);
+    }
+  }
+
+  int KillDelayMs() { return std::uniform_int_distribution<int>(40, 900)(rng_); }
+
+  int kills_ = 0;
+  int pendingFound_ = 0;
+  int settledAfterRestart_ = 0;
+  int64_t maxPlay_ = 0;
+
+ private:
+  pid_t Start(std::vector<std::string> extra) {
+    std::vector<std::string> args{slots_, "play", "--headless", "--data-dir", dir().string(),
+                                  "--seed", std::to_string(rng_())};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      // Quiet: the game's own output is not the harness's.
+      if (FILE* null = std::fopen("/dev/null", "w")) {
+        ::dup2(fileno(null), 1);
+        ::dup2(fileno(null), 2);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  std::string slots_;
+  int lane_;
+  std::mt19937_64 rng_;
+  testing_support::TempDir dir_{"dravolk-kill"};
+  std::map<int64_t, bool> pending_;  // play id -> pays line wins
+};
+
+TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
+  const char* game = std::getenv("SLOTS_GAME");  // another build's game
+  const std::string slots = game && *game ? std::string(game) : std::string(SLOTS_BINARY_DIR) + "/slots";
+  ASSERT_TRUE(fs::exists(slots)) << slots;
+  const int kills = EnvInt("SLOTS_KILLS", 200);
+  const int lanes = std::min(kills, EnvInt("SLOTS_KILL_LANES", 4));
+  const auto started = std::chrono::steady_clock::now();
+
+  std::vector<std::unique_ptr<Lane>> all;
+  std::vector<std::vector<std::string>> faults(static_cast<size_t>(lanes));
+  for (int i = 0; i < lanes; ++i) all.push_back(std::make_unique<Lane>(slots, i, 1000 + static_cast<uint64_t>(i)));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < lanes; ++i) {
+    threads.emplace_back([&, i] {
+      Lane& lane = *all[static_cast<size_t>(i)];
+      auto& f = faults[static_cast<size_t>(i)];
+      const int mine = kills / lanes + (i < kills % lanes ? 1 : 0);
+      for (int k = 0; k < mine && f.size() < 20; ++k) {
+        lane.kills_ = k + 1;
+        if (!lane.RunAndKill(lane.KillDelayMs(), &f)) break;
+        lane.Check(&f);
+        if (k % 100 == 99) std::cerr << "kill harness: lane " << i << ", " << k + 1 << " of " << mine << " kills\n";
+      }
+      if (!lane.RunToEnd(20)) f.push_back("lane " + std::to_string(i) + ": the closing run failed");
+      lane.Check(&f, true);
+    });
+  }
+  for (auto& t : threads) t.join();
+
+  int pending = 0, settled = 0;
+  int64_t plays = 0;
+  for (const auto& lane : all) {
+    pending += lane->pendingFound_;
+    settled += lane->settledAfterRestart_;
+    plays += lane->maxPlay_;
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "kill harness: " << kills << " kills over " << lanes << " data folders in " << secs << " s; "
+            << plays << " spins played; " << pending << " kills left a spin pending, " << settled
+            << " of them settled by a later start\n";
+  for (const auto& f : faults)
+    for (const std::string& line : f) ADD_FAILURE() << line;
+  EXPECT_GT(plays, kills / 4) << "the kills came too early for spins to run";
+  EXPECT_GT(pending, 0) << "no kill landed inside a spin";
+  EXPECT_EQ(pending, settled);
+}
+
+}  // namespace
