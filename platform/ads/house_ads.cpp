@@ -352,28 +352,47 @@ void HouseAds::StageGui() {
   State& st = *state_;
   Gui& g = st.engine.gui();
   const Screen& sc = st.engine.screen();
+  const float d = sc.density > 0 ? sc.density : 1;
   const int oldDepth = g.depth;
   const Color oldBg = g.backgroundColor;
   g.depth = -1000;  // above the game's own GUI
+  auto style = [&](int size, TextAnchor align) {
+    GuiStyle s;
+    s.name = "houseAd";
+    s.fontSize = static_cast<int>(static_cast<float>(size) * d);
+    s.fontStyle = FontStyle::Bold;
+    s.alignment = align;
+    s.wordWrap = true;
+    s.normal.background = "gui.solid";
+    return s;
+  };
   if (st.banner && st.overlay == Overlay::None) {
+    const GuiStyle s = style(18, TextAnchor::MiddleCenter);
     g.backgroundColor = ToColor(st.banner->color);
-    g.Box(st.BannerRect(), st.banner->headline);
+    g.Box(st.BannerRect(), st.banner->headline, &s);
   }
   if (st.overlay != Overlay::None) {
     const auto& c = st.overlayCreative;
     const Rect full{0, 0, static_cast<float>(sc.width), static_cast<float>(sc.height)};
+    GuiStyle back = style(34, TextAnchor::MiddleCenter);
     g.backgroundColor = ToColor(c.color);
-    g.Box(full, "");
+    g.Box(full, c.headline, &back);
     g.backgroundColor = oldBg;
-    g.Label({24, full.height * 0.4f, full.width - 48, 60}, c.headline);
+    GuiStyle small = style(16, TextAnchor::UpperLeft);
+    small.normal.background.clear();
     const double age = st.now() - st.overlayStart;
+    const Rect top{24 * d, 24 * d, full.width - 120 * d, 40 * d};
     if (st.overlay == Overlay::Video) {
       const int left = static_cast<int>(std::ceil(std::max(0.0, kVideoSeconds - age)));
-      g.Label({24, 24, full.width - 120, 40}, left > 0 ? "Reward in " + std::to_string(left) : "Reward earned");
+      g.Label(top, left > 0 ? "Reward in " + std::to_string(left) : "Reward earned", &small);
     } else {
-      g.Label({24, 24, full.width - 120, 40}, "Advertisement");
+      g.Label(top, "Advertisement", &small);
     }
-    if (st.Closable()) g.Box(st.CloseRectGui(), "X");
+    if (st.Closable()) {
+      GuiStyle close = style(22, TextAnchor::MiddleCenter);
+      close.normal.background = "gui.button";
+      g.Box(st.CloseRectGui(), "X", &close);
+    }
   }
   g.depth = oldDepth;
   g.backgroundColor = oldBg;
