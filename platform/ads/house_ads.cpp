@@ -89,6 +89,26 @@ struct HouseAds::State {
     const std::string url = WithQuery(base + "/slots/house/ad", {{"sdk", sdk}, {"kind", KindName(kind)}}) + extra;
     pending.push_back({http->Get(url), std::move(done)});
   }
+  // The creative's picture, fetched once per creative and kept as the art
+  // "house_<id>"; until it is in, the creative shows as its headline.
+  std::vector<std::string> pictures, fetching;
+  static bool Has(const std::vector<std::string>& v, const std::string& id) {
+    return std::find(v.begin(), v.end(), id) != v.end();
+  }
+  void FetchPicture(const std::string& id) {
+    if (Has(pictures, id) || Has(fetching, id)) return;
+    fetching.push_back(id);
+    pending.push_back({http->Get(base + "/slots/house/creative/" + id + ".svg"), [this, id](const HttpReply& reply) {
+                         std::erase(fetching, id);
+                         const auto start = reply.text.find_first_not_of(" \t\r\n");
+                         const bool svg = reply.ok() && start != std::string::npos &&
+                                          (reply.text.compare(start, 4, "<svg") == 0 || reply.text.compare(start, 5, "<?xml") == 0);
+                         if (!svg) return;
+                         engine.resources().PutGenerated("art/house_" + id + ".svg", reply.text);
+                         pictures.push_back(id);
+                       }});
+  }
+  bool HasPicture(const std::string& id) const { return Has(pictures, id); }
   void Poll() {
     // Completions may start new requests: take the finished ones out first.
     std::vector<Pending> finished;
@@ -100,7 +120,12 @@ struct HouseAds::State {
         ++it;
       }
     }
-    for (auto& p : finished) p.done(p.request->reply());
+    for (auto& p : finished) {
+      const HttpReply& reply = p.request->reply();
+      if (reply.ok())
+        if (auto c = ParseFill(reply.text)) FetchPicture(c->id);
+      p.done(reply);
+    }
   }
   double now() const { return engine.time().time; }
   bool Closable() const {
@@ -368,16 +393,22 @@ void HouseAds::StageGui() {
   };
   if (st.banner && st.overlay == Overlay::None) {
     const GuiStyle s = style(18, TextAnchor::MiddleCenter);
+    const bool picture = st.HasPicture(st.banner->id);
     g.backgroundColor = ToColor(st.banner->color);
-    g.Box(st.BannerRect(), st.banner->headline, &s);
+    g.Box(st.BannerRect(), picture ? "" : st.banner->headline, &s);
+    if (picture) g.DrawTexture(st.BannerRect(), "house_" + st.banner->id, ScaleMode::ScaleToFit);
   }
   if (st.overlay != Overlay::None) {
     const auto& c = st.overlayCreative;
     const Rect full{0, 0, static_cast<float>(sc.width), static_cast<float>(sc.height)};
-    GuiStyle back = style(34, TextAnchor::MiddleCenter);
+    GuiStyle back = style(34, TextAnchor::LowerCenter);
+    back.padding = {24 * d, 24 * d, 24 * d, full.height * 0.25f};
     g.backgroundColor = ToColor(c.color);
     g.Box(full, c.headline, &back);
     g.backgroundColor = oldBg;
+    if (st.HasPicture(c.id))
+      g.DrawTexture({24 * d, full.height * 0.25f, full.width - 48 * d, full.height * 0.3f}, "house_" + c.id,
+                    ScaleMode::ScaleToFit);
     GuiStyle small = style(16, TextAnchor::UpperLeft);
     small.normal.background.clear();
     const double age = st.now() - st.overlayStart;

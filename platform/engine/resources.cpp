@@ -29,6 +29,7 @@ bool Resources::Exists(const std::string& name) const {
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& name) const {
+  if (const std::string* g = Generated(name)) return *g;
   auto p = Resolve(name);
   if (!p) return std::nullopt;
   std::ifstream in(*p, std::ios::binary);

@@ -16,6 +16,10 @@ class HouseAdsRender : public slots_test::OffscreenTest {
  protected:
   void Fill() {
     http->Reply("http://house/*", "fill|pelor|one|Play One|#C02030");
+    // The creative's picture: white, with a blue square in its middle.
+    http->Reply("http://house/slots/house/creative/one.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='50'><rect width='300' height='50' fill='#ffffff'/>"
+                "<rect x='125' width='50' height='50' fill='#0000ff'/></svg>");
     house = &engine->services().Add<eng::ads::HouseAds>(*engine, http, "http://house");
     AddCamera(eng::Color::Black());
   }
@@ -29,14 +33,17 @@ TEST_F(HouseAdsRender, ABannerAcrossTheBottomAndAnInterstitialOverEverything) {
   Fill();
   house->network().ShowBanner("unit", eng::ads::BannerSize::FullWidth, {});
   Frame();
-  Frame();
   ASSERT_TRUE(house->bannerShown());
+  // The creative's colour at once; its picture once it has come in.
+  const Rgb first = At({5, 25});
+  EXPECT_GT(first.r, 150);
+  EXPECT_LT(first.b, 100);
+  Frame();
+  Frame();
   if (const char* out = std::getenv("SLOTS_TEST_PICTURES")) runner->SavePng(std::string(out) + "/banner.png", nullptr);
-  const Rgb banner = At({300, 10});
-  EXPECT_GT(banner.r, 100);
-  EXPECT_LT(banner.b, 100);
-  const Rgb above = At({300, 200});
-  EXPECT_LT(above.r, 30);  // the game's picture above it
+  EXPECT_RGB_NEAR(At({300, 25}), 0, 0, 255, 40);   // the picture's middle
+  EXPECT_RGB_NEAR(At({200, 25}), 255, 255, 255, 40);
+  EXPECT_LT(At({300, 200}).r, 30);  // the game's picture above it
 
   house->network().LoadInterstitial("unit", {});
   Frame();
