@@ -145,9 +145,9 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
   };
   const Case cases[] = {
       // Unknown words are named, and the commands listed.
-      {"foo", 2, "unknown command \"foo\"; the commands are play, simulate, notifications"},
-      {"--bogus", 2, "unknown option \"--bogus\"; the commands are play, simulate, notifications"},
-      {"", 2, "a command is required: play, simulate, notifications"},
+      {"foo", 2, "unknown command \"foo\"; the commands are play, simulate"},
+      {"--bogus", 2, "unknown option \"--bogus\"; the commands are play, simulate"},
+      {"", 2, "a command is required: play, simulate"},
       {"play --bogus --data-dir {data}", 2, "--bogus"},
       // Seeds outside 0 ... 2^64 - 1 never wrap around.
       {"play --headless --seconds 1 --seed -1 --data-dir {data}", 2,
