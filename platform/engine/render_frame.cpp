@@ -87,18 +87,13 @@ Vec2 EdgePoint(Rect r, float deg) {
   return {r.x + hw + dx * t, r.y + hh + dy * t};
 }
 
-void Walk(GameObject& go, std::vector<GameObject*>& out) {
-  if (!go.alive() || !go.activeInHierarchy()) return;
-  out.push_back(&go);
-  for (Transform* c : go.transform().children()) Walk(c->gameObject(), out);
-}
-
 struct Look {
   Color fill;
   Color edge;
 };
 
-// The looks of the default GUI skin ("gui.box", "gui.button.hover", ...).
+// The looks of the default GUI skin ("gui.box", "gui.button.hover", ...), and
+// "gui.solid", an opaque fill in the style's tint.
 bool BuiltInLook(const std::string& name, Look& out) {
   if (name.rfind("gui.", 0) != 0) return false;
   if (name == "gui.button") out = {{0.32f, 0.32f, 0.36f, 0.95f}, {0.6f, 0.6f, 0.66f, 1}};
@@ -106,6 +101,7 @@ bool BuiltInLook(const std::string& name, Look& out) {
   else if (name == "gui.button.active") out = {{0.2f, 0.2f, 0.24f, 0.95f}, {0.85f, 0.85f, 0.9f, 1}};
   else if (name == "gui.textfield") out = {{0.08f, 0.08f, 0.1f, 0.95f}, {0.45f, 0.45f, 0.5f, 1}};
   else if (name == "gui.textfield.focused") out = {{0.08f, 0.08f, 0.1f, 0.95f}, {0.9f, 0.8f, 0.3f, 1}};
+  else if (name == "gui.solid") out = {{1, 1, 1, 1}, {1, 1, 1, 1}};  // opaque: the tint is the colour
   else out = {{0.1f, 0.1f, 0.12f, 0.8f}, {0.35f, 0.35f, 0.4f, 1}};
   return true;
 }
@@ -607,9 +603,7 @@ class Builder {
 
   // --- screen-space UI ------------------------------------------------------------
   void Ui() {
-    order_.clear();
-    for (GameObject* go : engine_.AllObjects())
-      if (!go->transform().parent()) Walk(*go, order_);
+    order_ = engine_.HierarchyOrder();
     const Vec2 screen{static_cast<float>(engine_.screen().width), static_cast<float>(engine_.screen().height)};
     const float s = box_.scale;
     for (GameObject* go : order_) {

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/engine/json_content.hpp"
+#include "platform/engine/resources.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -36,6 +38,12 @@ TEST(JsonContent, EveryLibraryErrorBecomesAContentErrorWithFileAndPlace) {
     std::string message;  // exact, or the start of it when it ends in "..."
   };
   const Case cases[] = {
+      // The fuzzer's first finds on the reader as it was, minimised: the
+      // library's overflow error escaped and ended the game.
+      {"a bare number too large", "1e400",
+       "m.json: line 1, column 1: number overflow parsing '1e400' (a number must fit a double, at most about "
+       "1.8e308)"},
+      {"an exponent too large", "3e7582328", "m.json: line 1, column 1: number overflow parsing '3e7582328'..."},
       {"number too large", "{\"machine\":\n  1e400}",
        "m.json: line 2, column 3: number overflow parsing '1e400' (a number must fit a double, at most about "
        "1.8e308)"},
@@ -116,6 +124,11 @@ TEST(JsonContent, ReadsRegularFilesOnlyAndUpToTheCap) {
     }
   }
   EXPECT_EQ(eng::ReadContentFile(file, 22), "{\"machine\": [1, 2, 3]}");  // exactly the cap
+
+  // Resources read their texts the same way: a pipe among them is no text.
+  const eng::Resources resources(dir.path());
+  EXPECT_EQ(resources.LoadText("m.json"), std::optional<std::string>("{\"machine\": [1, 2, 3]}"));
+  EXPECT_EQ(resources.LoadText("pipe"), std::nullopt);
 
   // The default cap is 16 MiB: one byte more is refused before parsing.
   const auto big = (dir.path() / "big.json").string();
