@@ -130,18 +130,39 @@ class Lane {
     return true;
   }
 
-  // Runs that end by themselves, for the closing check: spinning, then a
-  // start that only settles (a quit may leave a spin turning).
+  // Runs that end by themselves, for the closing check: spinning, then
+  // starts that only settle (a quit may leave a spin turning, and a free-spin
+  // series plays on by itself) until nothing is left open.
   bool RunToEnd(double seconds) {
-    for (const bool spin : {true, false}) {
-      std::vector<std::string> args{"--seconds", std::to_string(spin ? seconds : 1.0)};
+    for (int round = 0; round < 12; ++round) {
+      const bool spin = round == 0;
+      std::vector<std::string> args{"--seconds", std::to_string(spin ? seconds : 30.0)};
       if (spin) args.push_back("--autospin");
       const pid_t pid = Start(args);
       int status = 0;
       ::waitpid(pid, &status, 0);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+      if (!spin && NothingOpen()) return true;
     }
-    return true;
+    return true;  // the check names what stayed open
+  }
+
+  bool NothingOpen() {
+    StoreView v;
+    std::string error;
+    if (!ReadStore(dir() / "settings.db", &v, &error)) return false;
+    if (!v.plays.empty() && !v.plays.back().settled) return false;
+    sqlite3* db = nullptr;
+    bool open = false;
+    if (sqlite3_open_v2((dir() / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'FreeSpinsActive'", -1, &st, nullptr) ==
+          SQLITE_OK)
+        if (sqlite3_step(st) == SQLITE_ROW) open = sqlite3_column_int(st, 0) != 0;
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return !open;
   }
 
   // The checks after a kill; appends what is wrong to `faults`.
