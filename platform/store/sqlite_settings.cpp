@@ -511,4 +511,9 @@ std::string SqliteSettings::KeepAside(const std::map<std::string, SettingValue, 
   return target;
 }
 
+void SqliteSettings::SetPageLimit(int pages) {
+  const std::string sql = "PRAGMA max_page_count = " + std::to_string(pages > 0 ? pages : 1073741823);
+  Exec(sql.c_str());
+}
+
 }  // namespace eng

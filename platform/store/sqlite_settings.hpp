@@ -90,6 +90,10 @@ class SqliteSettings final : public Settings {
   // Where a corrupt file was moved, when one was.
   const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
+  // Tests: holds the file to `pages` pages (0: no bound), so writes past it
+  // fail as on a full disk.
+  void SetPageLimit(int pages);
+
   // Tests: called after each stored row inside or outside a transaction,
   // before the commit (a kill there shows what a crash mid-write leaves).
   std::function<void(std::string_view key)> afterWrite;

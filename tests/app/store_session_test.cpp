@@ -175,3 +175,50 @@ TEST(StoreAtStart, OneGamePerDataFolderWhileTheRecallReadsWithoutALock) {
 }
 
 }  // namespace
+
+#include "app/autospin.hpp"
+#include "platform/backend/headless/headless_runner.hpp"
+
+namespace {
+
+TEST(StoreAtStart, AStoreThatFillsUpMidGameLosesNothingOnceThereIsRoomAgain) {
+  testing_support::TempDir dir("dravolk-store-full");
+  slots::SessionOptions o;
+  o.dataDir = dir.path();
+  o.seed = 3;
+  std::string error;
+  auto session = slots::OpenSession(o, &error);
+  ASSERT_TRUE(session) << error;
+  eng::Engine& e = *session->engine;
+  auto& store = static_cast<eng::SqliteSettings&>(e.settings());
+  slots::UserData* u = Profile(*session);
+  ASSERT_NE(u, nullptr);
+  eng::HeadlessRunner run(e);
+  auto play = [&](double seconds) {
+    const double end = e.time().time + seconds;
+    while (e.time().time < end) {
+      slots::AutospinStep(e);
+      run.RunFrames(1);
+    }
+  };
+  play(3);
+  store.SetPageLimit(std::stoi(store.Pragma("page_count")));
+  ASSERT_TRUE(run.RunUntil([&] {
+    slots::AutospinStep(e);
+    return u->storeFailing();
+  }, 600)) << "the store never filled";
+  const double coinsAtFailure = u->coins;
+  play(8);  // the game goes on in memory
+  EXPECT_NE(u->storeNotice.find("cannot be saved"), std::string::npos);
+  EXPECT_NE(u->coins, coinsAtFailure);
+
+  store.SetPageLimit(0);
+  play(6);
+  EXPECT_FALSE(u->storeFailing());
+  const auto rows = store.ledger().Rows();
+  EXPECT_EQ(eng::CheckLedgerChain(rows), "");
+  EXPECT_EQ(rows.back().balance, u->coins);
+  EXPECT_EQ(store.GetFloat("Coins"), u->coins);
+}
+
+}  // namespace
