@@ -207,7 +207,10 @@ void UserData::KeepBadValuesAside() {
   if (badValues_.empty()) return;
   const std::string where = settings().KeepAside(badValues_);
   std::string keys;
-  for (const auto& [k, v] : badValues_) keys += (keys.empty() ? "" : ", ") + k;
+  for (const auto& [k, v] : badValues_) {
+    if (!keys.empty()) keys += ", ";
+    keys += k;
+  }
   log().Warning("UserData: stored values that cannot be used (" + keys + ") were kept in " +
                 (where.empty() ? std::string("no file (it could not be written)") : where));
   const std::string text = "Some saved values could not be read (" + keys + ")" +

@@ -154,7 +154,6 @@ class MemorySettings final : public Settings {
   bool failWrites_ = false;
   bool writable_ = true;
   std::optional<SettingsCache> savedCache_;
-  std::optional<MemoryLedger> savedLedger_;
 };
 
 }  // namespace eng
