@@ -23,7 +23,13 @@ bool AutospinStep(eng::Engine& e) {
   OrventSlots* m = FindMachine(e);
   if (!m || m->spinning) return false;
   UserData* u = m->userData.get();
-  if (!u || u->inBonusGame || u->scattersLeft > 0 || u->scatterSpinning) return false;
+  if (!u) return false;
+  // A chest game waits for its picks: the first closed chest is opened, as a player would.
+  if (u->inBonusGame) {
+    m->OpenFirstClosedChest();
+    return false;
+  }
+  if (u->scattersLeft > 0 || u->scatterSpinning) return false;
   // The offers a player would answer before the next spin.
   if (Shown(m->DoubleWinPanel)) m->notnow();
   if (Shown(m->BonusSpinPanel)) {

@@ -27,6 +27,7 @@ namespace {
 PlayOptions play;
 SimOptions sim;
 std::string simMode = "game";
+std::string simBoost = "none";
 std::string simDataDir;
 std::string notifyDataDir;
 HistoryOptions history;
@@ -179,6 +180,8 @@ void AddCommands(CLI::App& app) {
   s->add_option("--lines", sim.lines, "Active paylines")->check(WholeNumberAtLeast(1));
   s->add_option("--mode", simMode, "game: the real machine through frames; math: the rules alone")
       ->check(CLI::IsMember({"game", "math"}));
+  s->add_option("--boost", simBoost, "Hold a boost on for the whole run: none, double, triple, more-bonus, more-scatter")
+      ->check(CLI::IsMember({"none", "double", "triple", "more-bonus", "more-scatter"}));
   s->add_option("--content", sim.contentPath, "Machine content file of the scene's schema");
   s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE");
   s->add_flag("--force", simForce, "Replace an existing --log file");
@@ -186,6 +189,7 @@ void AddCommands(CLI::App& app) {
   s->callback([] {
     CheckSimulate();
     sim.seed = simSeed;
+    sim.boost = SimBoostFromName(simBoost).value_or(SimBoost::None);
   });
 
   CLI::App* n = app.add_subcommand("notifications", "List the scheduled reminder notifications");

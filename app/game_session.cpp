@@ -5,7 +5,9 @@
 #include "slot_engine/plomvale_scene.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
+#include "platform/ads/house_ads.hpp"
 #include "platform/http/curl_http_client.hpp"
+#include "platform/http/http_service.hpp"
 #include "platform/store/sqlite_settings.hpp"
 #include "profile/deployment.hpp"
 #include "profile/profile_services.hpp"
@@ -33,13 +35,9 @@ void ProfileServiceRegistration::Release() {
   n_ = nullptr;
 }
 
-AdServiceRegistration::AdServiceRegistration(eng::HttpClient* http, eng::ads::HouseAds* ads) : active_(true) {
-  AdPlatform& p = adPlatform();
-  p.http = http;
-  p.network = ads ? &ads->network() : nullptr;
-  p.mediation = ads ? &ads->mediation() : nullptr;
-  p.video = ads ? &ads->video() : nullptr;
-  profileServices().addAds = [](eng::GameObject& go) -> eng::Behaviour* { return &go.AddComponent<Ads>(); };
+AdServiceRegistration::AdServiceRegistration(bool active) : active_(active) {
+  if (active_)
+    profileServices().addAds = [](eng::GameObject& go) -> eng::Behaviour* { return &go.AddComponent<Ads>(); };
 }
 
 AdServiceRegistration& AdServiceRegistration::operator=(AdServiceRegistration&& o) noexcept {
@@ -54,7 +52,6 @@ AdServiceRegistration::~AdServiceRegistration() { Release(); }
 
 void AdServiceRegistration::Release() {
   if (!active_) return;
-  adPlatform() = AdPlatform{};
   profileServices().addAds = nullptr;
   active_ = false;
 }
@@ -86,10 +83,13 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   s.registration = ProfileServiceRegistration(s.notifications.get());
   e.random().Seed(opts.seed ? *opts.seed : std::random_device{}());
   if (opts.advertising) {
-    s.http = std::make_unique<eng::CurlHttpClient>();
+    // The game's back end and its house advertising: the HTTP client, the three SDKs on it.
+    auto http = std::make_shared<eng::CurlHttpClient>();
+    e.services().Add<eng::HttpService>(http);
     const DeploymentSettings d = LoadDeploymentSettings(e.resources(), e.log());
-    s.houseAds = std::make_unique<eng::ads::HouseAds>(e, *s.http, d.serverBase);
-    s.adRegistration = AdServiceRegistration(s.http.get(), s.houseAds.get());
+    auto& house = e.services().Add<eng::ads::HouseAds>(e, http, d.serverBase);
+    e.services().Add<AdPlatform>(AdPlatform{&house.network(), &house.mediation(), &house.video()});
+    s.adRegistration = AdServiceRegistration(true);
   }
   RegisterGameScenes(e);
   std::string start = opts.startScene.empty() ? StartSceneName() : opts.startScene;

@@ -9,9 +9,7 @@
 
 #include <utility>
 
-#include "platform/ads/house_ads.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/http/http_client.hpp"
 #include "platform/notifications/notifications.hpp"
 #include "platform/store/folder_lock.hpp"
 
@@ -43,12 +41,12 @@ class ProfileServiceRegistration {
   eng::Notifications* n_ = nullptr;
 };
 
-// Hands the session's HTTP client and ad SDKs to the advertisement service
-// and the consent gate, and has the profile carry the advertisement service.
+// Has the profile carry the advertisement service for as long as the session
+// lives. (The HTTP client and the ad SDKs are the engine's services.)
 class AdServiceRegistration {
  public:
   AdServiceRegistration() = default;
-  AdServiceRegistration(eng::HttpClient* http, eng::ads::HouseAds* ads);
+  explicit AdServiceRegistration(bool active);
   AdServiceRegistration(AdServiceRegistration&& o) noexcept : active_(std::exchange(o.active_, false)) {}
   AdServiceRegistration& operator=(AdServiceRegistration&& o) noexcept;
   ~AdServiceRegistration();
@@ -58,17 +56,14 @@ class AdServiceRegistration {
   bool active_ = false;
 };
 
-// Members are destroyed bottom-up: the ad registration first (the engine's
-// behaviours then see no SDKs), the house ads while the engine still exists,
-// then the engine (and the profile in it), then the services it uses.
+// Members are destroyed bottom-up: the engine (and the profile in it) goes
+// before the services it uses.
 struct Session {
   std::unique_ptr<eng::FolderLock> lock;  // the data folder's, let go last
   std::unique_ptr<eng::Notifications> notifications;
   ProfileServiceRegistration registration;
-  std::unique_ptr<eng::HttpClient> http;
-  std::unique_ptr<eng::Engine> engine;
-  std::unique_ptr<eng::ads::HouseAds> houseAds;
   AdServiceRegistration adRegistration;
+  std::unique_ptr<eng::Engine> engine;
   std::filesystem::path dataDir;
 };
 

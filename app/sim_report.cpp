@@ -38,12 +38,16 @@ void SimReport::Add(const SpinOutcome& s) {
   if (s.freeSpin) ++freeSpins; else ++paidSpins;
   totalStaked += s.deduction;
   totalWon += s.win;
+  (s.freeSpin ? freeWon : baseWon) += s.win;
   roundStake_ += s.deduction;
   roundWin_ += s.win;
-  if (s.win > 0) ++winningSpins;
+  winningSpins += s.win > 0;
   const double inLineBets = s.lineBet > 0 ? s.win / s.lineBet : 0;
   largestWinLineBets = std::max(largestWinLineBets, inLineBets);
-  ++winSizes[static_cast<size_t>(WinBucket(inLineBets))];
+  // The bucket without branches: win sizes vary too much to predict.
+  const size_t bucket = static_cast<size_t>(inLineBets > 0) + (inLineBets >= 1) + (inLineBets >= 5) +
+                        (inLineBets >= 20) + (inLineBets >= 100) + (inLineBets >= 500);
+  ++winSizes[bucket];
   if (s.freeSpinsAwarded > 0) {
     ++freeSpinAwards;
     if (s.freeSpin) ++freeSpinAwardsInSeries;
@@ -51,6 +55,16 @@ void SimReport::Add(const SpinOutcome& s) {
   }
   if (s.bonusSymbols > 0) ++bonusTriggers[static_cast<size_t>(std::clamp(s.bonusSymbols, 0, 5))];
   if (s.fiveOfKind) ++fiveOfKind;
+}
+
+void SimReport::AddBonusGame(int kind) { ++rotationTriggers[static_cast<size_t>(std::clamp(kind, 0, 5))]; }
+
+void SimReport::AddChestGame(int picks, double won) {
+  ++chestGames;
+  chestPicks += static_cast<uint64_t>(std::max(picks, 0));
+  chestWon += won;
+  totalWon += won;
+  roundWin_ += won;
 }
 
 void SimReport::Finish() {
@@ -82,6 +96,12 @@ void SimReport::Merge(const SimReport& o) {
   largestWinLineBets = std::max(largestWinLineBets, o.largestWinLineBets);
   for (size_t i = 0; i < winSizes.size(); ++i) winSizes[i] += o.winSizes[i];
   topUps += o.topUps;
+  baseWon += o.baseWon;
+  freeWon += o.freeWon;
+  for (size_t i = 0; i < rotationTriggers.size(); ++i) rotationTriggers[i] += o.rotationTriggers[i];
+  chestGames += o.chestGames;
+  chestPicks += o.chestPicks;
+  chestWon += o.chestWon;
 }
 
 double SimReport::Rtp() const { return totalStaked > 0 ? 100.0 * totalWon / totalStaked : 0.0; }
@@ -102,6 +122,8 @@ namespace {
 double Per(uint64_t count, uint64_t of) {
   return of > 0 ? static_cast<double>(count) / static_cast<double>(of) : 0.0;
 }
+// A feature's coins as a percentage of everything staked.
+double Share(double won, const SimReport& r) { return r.totalStaked > 0 ? 100.0 * won / r.totalStaked : 0.0; }
 std::string OneIn(uint64_t count, uint64_t of) {
   return count > 0 ? fmt::format("1 in {:.1f}", static_cast<double>(of) / static_cast<double>(count))
                    : std::string("never");
@@ -115,11 +137,14 @@ void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) 
   fmt::print(out, "  seed / threads     {} / {}\n", h.seed, h.threads);
   fmt::print(out, "  bet                index {}, line bet {}, {} lines, total bet {}\n", h.betIndex,
              eng::FormatNumber(h.lineBet), h.lineCount, eng::FormatNumber(h.lineBet * h.lineCount));
+  fmt::print(out, "  boost              {}\n", h.boost);
   fmt::print(out, "  spins              {} ({} paid, {} free)\n", r.spins, r.paidSpins, r.freeSpins);
   fmt::print(out, "  total staked       {:.2f}\n", r.totalStaked);
   fmt::print(out, "  total won          {:.2f}\n", r.totalWon);
   fmt::print(out, "  RTP                {:.3f} % (95 % CI {:.3f} .. {:.3f} %)\n", r.Rtp(),
              r.Rtp() - r.RtpHalfWidth(), r.Rtp() + r.RtpHalfWidth());
+  fmt::print(out, "  return by feature  base game {:.3f} %, free spins {:.3f} %, chest game {:.3f} %\n",
+             Share(r.baseWon, r), Share(r.freeWon, r), Share(r.chestWon, r));
   fmt::print(out, "  hit frequency      {:.2f} % of spins\n", 100 * Per(r.winningSpins, r.spins));
   fmt::print(out, "  free-spin awards   {} ({} per paid spin, {} during series), mean {:.2f} spins\n",
              r.freeSpinAwards, OneIn(r.freeSpinAwards - r.freeSpinAwardsInSeries, r.paidSpins),
@@ -127,6 +152,11 @@ void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) 
   fmt::print(out, "  bonus triggers     3 symbols: {}, 4: {}, 5: {} ({} per spin)\n",
              r.bonusTriggers[3], r.bonusTriggers[4], r.bonusTriggers[5],
              OneIn(r.bonusTriggers[3] + r.bonusTriggers[4] + r.bonusTriggers[5], r.spins));
+  fmt::print(out, "  bonus rotation     chest game {}, wheel {}, memory {}, dice {}, horse race {}\n",
+             r.rotationTriggers[1], r.rotationTriggers[2], r.rotationTriggers[3], r.rotationTriggers[4],
+             r.rotationTriggers[5]);
+  fmt::print(out, "  chest games        {} ({} picks, mean {:.2f} line bets won)\n", r.chestGames, r.chestPicks,
+             r.chestGames > 0 && h.lineBet > 0 ? r.chestWon / static_cast<double>(r.chestGames) / h.lineBet : 0.0);
   fmt::print(out, "  five of a kind     {} ({} per spin)\n", r.fiveOfKind, OneIn(r.fiveOfKind, r.spins));
   fmt::print(out, "  largest win        {} line bets\n", eng::FormatNumber(r.largestWinLineBets));
   if (h.mode == "game") fmt::print(out, "  balance top-ups    {}\n", r.topUps);
@@ -148,6 +178,7 @@ std::string ReportJson(const ReportHeader& h, const SimReport& r) {
   j["betIndex"] = h.betIndex;
   j["lineBet"] = h.lineBet;
   j["lineCount"] = h.lineCount;
+  j["boost"] = h.boost;
   j["spins"] = r.spins;
   j["paidSpins"] = r.paidSpins;
   j["freeSpins"] = r.freeSpins;
@@ -155,6 +186,12 @@ std::string ReportJson(const ReportHeader& h, const SimReport& r) {
   j["totalWon"] = r.totalWon;
   j["rtp"] = r.Rtp();
   j["rtpCi95"] = {r.Rtp() - r.RtpHalfWidth(), r.Rtp() + r.RtpHalfWidth()};
+  j["returnByFeature"] = {{"baseGame", Share(r.baseWon, r)}, {"freeSpins", Share(r.freeWon, r)},
+                          {"chestGame", Share(r.chestWon, r)}};
+  j["bonusRotation"] = {{"chestGame", r.rotationTriggers[1]}, {"wheel", r.rotationTriggers[2]},
+                        {"memory", r.rotationTriggers[3]},   {"dice", r.rotationTriggers[4]},
+                        {"horseRace", r.rotationTriggers[5]}};
+  j["chestGames"] = {{"count", r.chestGames}, {"picks", r.chestPicks}, {"won", r.chestWon}};
   j["hitFrequency"] = 100 * Per(r.winningSpins, r.spins);
   j["freeSpinAwards"] = {{"count", r.freeSpinAwards},
                          {"duringSeries", r.freeSpinAwardsInSeries},
@@ -290,6 +327,20 @@ void SpinLogWriter::WriteSpin(const SpinLogRecord& s) {
   Num(b, s.coinsBefore);
   b += ",\"coinsAfter\":";
   Num(b, s.coinsAfter);
+  b += "}\n";
+  std::fwrite(b.data(), 1, b.size(), file_);
+}
+
+void SpinLogWriter::WriteChestGame(uint64_t n, int picks, std::span<const double> opened, double credited) {
+  std::string& b = buf_;
+  b.clear();
+  fmt::format_to(std::back_inserter(b), "{{\"type\":\"chest\",\"n\":{},\"picks\":{},\"opened\":[", n, picks);
+  for (size_t i = 0; i < opened.size(); ++i) {
+    if (i) b += ',';
+    Num(b, opened[i]);
+  }
+  b += "],\"credited\":";
+  Num(b, credited);
   b += "}\n";
   std::fwrite(b.data(), 1, b.size(), file_);
 }

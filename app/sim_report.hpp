@@ -54,6 +54,19 @@ class SimReport {
   double largestWinLineBets = 0;
   std::array<uint64_t, kWinBuckets> winSizes{};
   uint64_t topUps = 0;  // game mode: times the balance was topped up
+  // What the spins themselves paid, paid spins and free spins apart (the
+  // chest game's coins come on top; totalWon holds all three).
+  double baseWon = 0, freeWon = 0;
+  // The bonus rotation: bonus games started by the spins, per kind 1..5
+  // (1 chest game, 2 wheel, 3 memory, 4 dice, 5 horse race).
+  std::array<uint64_t, 6> rotationTriggers{};
+  uint64_t chestGames = 0, chestPicks = 0;
+  double chestWon = 0;
+
+  // A bonus game the spin just added started; a chest game's coins count in
+  // that spin's round.
+  void AddBonusGame(int kind);
+  void AddChestGame(int picks, double won);
 
   double Rtp() const;  // percent
   // Half width of the 95 % interval, percent.
@@ -66,6 +79,7 @@ class SimReport {
 
 struct ReportHeader {
   std::string mode;     // "math" or "game"
+  std::string boost = "none";  // the boost held on for the whole run
   std::string content;  // content file used
   uint64_t seed = 0;
   int threads = 1;
@@ -116,6 +130,9 @@ class SpinLogWriter {
                     std::span<const rules::SymbolRule> iconInfo,
                     std::span<const rules::LineRows> lines);
   void WriteSpin(const SpinLogRecord& s);
+  // A chest game played after spin `n`: its picks, the values opened (coins)
+  // and the coins credited.
+  void WriteChestGame(uint64_t n, int picks, std::span<const double> opened, double credited);
   // Flushes; throws eng::ContentError if anything failed to write.
   void Close();
 

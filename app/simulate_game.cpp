@@ -41,7 +41,8 @@ class GamePlayer {
     while (true) {
       u = m_.userData.get();
       if (!u) throw std::runtime_error("the player profile is gone");
-      const bool idle = !m_.spinning && u->scattersLeft == 0 && !pending_;
+      HoldBoost(*u);
+      const bool idle = !m_.spinning && u->scattersLeft == 0 && !pending_ && !u->inBonusGame;
       if (idle && paid >= o_.spins) break;
       if (idle) {
         if (u->coins < totalBet) {
@@ -64,9 +65,11 @@ class GamePlayer {
           }
         }
       }
+      PickChest();
       const uint64_t startedBefore = m_.spinsStarted();
       const uint64_t settledBefore = m_.settledSpins();
       const double coinsBefore = u->coins;
+      const int rotationBefore = u->bonusGame;
       run_.RunFrames(1);
       u = m_.userData.get();
       if (!u) throw std::runtime_error("the player profile is gone");
@@ -77,6 +80,18 @@ class GamePlayer {
       }
       if (m_.settledSpins() != settledBefore && pending_) {
         Settle(report, u->coins);
+        idleSince = e_.time().time;
+      }
+      // The rotation moved: a bonus game started (the chest game is played
+      // by PickChest; a trip not built yet hands play back at once).
+      if (u->bonusGame != rotationBefore) {
+        report.AddBonusGame(u->bonusGame);
+        if (u->inBonusGame && !u->inExternalBonusGame) chest_ = Chest{};
+      }
+      if (chest_ && !u->inBonusGame) {
+        report.AddChestGame(static_cast<int>(chest_->opened.size()), chest_->credited);
+        if (log_) log_->WriteChestGame(n_, static_cast<int>(chest_->opened.size()), chest_->opened, chest_->credited);
+        chest_.reset();
         idleSince = e_.time().time;
       }
       // The machine ended a series at the limit: the same stop as math mode's.
@@ -139,12 +154,52 @@ class GamePlayer {
     pending_.reset();
   }
 
+  // The player's way through a chest game: the first chest still closed is
+  // opened, one per frame.
+  void PickChest() {
+    double won = 0;
+    if (chest_ && m_.OpenFirstClosedChest(&won)) {
+      chest_->opened.push_back(won);
+      chest_->credited += won;
+    }
+  }
+
+  // The boost is kept on: its timer never runs out during the run.
+  void HoldBoost(UserData& u) {
+    constexpr double kForever = 1e12;
+    switch (o_.boost) {
+      case SimBoost::None: break;
+      case SimBoost::Double:
+        u.doubleWinPayout = true;
+        u.doubleWinPayoutTimer = kForever;
+        break;
+      case SimBoost::Triple:
+        u.tripleWinPayout = true;
+        u.tripleWinPayoutTimer = kForever;
+        break;
+      case SimBoost::MoreBonus:
+        if (!u.isMoreBonus) m_.SetMoreBonus();
+        u.moreBonusTimer = kForever;
+        break;
+      case SimBoost::MoreScatter:
+        if (!u.isMoreScatter) m_.SetMoreScatter();
+        u.moreScatterTimer = kForever;
+        break;
+    }
+  }
+
+  struct Chest {
+    std::vector<double> opened;  // coins of each chest opened
+    double credited = 0;
+  };
+
   eng::Engine& e_;
   eng::HeadlessRunner run_;
   OrventSlots& m_;
   const SimOptions& o_;
   SpinLogWriter* log_;
   std::optional<Pending> pending_;
+  std::optional<Chest> chest_;
   uint64_t n_ = 0;
 };
 
@@ -192,6 +247,7 @@ SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
     header->content = o.contentPath.empty() ? DefaultSceneContentPath() : o.contentPath;
     header->seed = o.seed;
     header->threads = 1;
+    header->boost = SimBoostName(o.boost);
     header->betIndex = o.betIndex;
     header->lineBet = m->LineBet();
     header->lineCount = lineCount;

@@ -1,5 +1,6 @@
 #include "app/simulate_math.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "platform/engine/json_content.hpp"
 #include "platform/engine/random.hpp"
+#include "slot_engine/content/chest_content.hpp"
+#include "slot_engine/rules/bonus_rotation.hpp"
 #include "slot_engine/rules/face_sampler.hpp"
 #include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
@@ -22,6 +25,9 @@ using namespace rules;
 
 constexpr double kStartCoins = 1000;  // a new player's balance
 constexpr double kTopUp = 1000;       // what the out-of-coins offer gives
+constexpr int kNewPlayerBonusGame = 4;  // a new player's rotation: the horse race comes first
+// A run is cut into at most this many chunks (of at least 65536 paid spins).
+constexpr uint64_t kMaxChunks = 4096;
 
 struct Machine {
   std::vector<SymbolRule> table;
@@ -35,6 +41,8 @@ struct Machine {
   int betIndex = 0;
   float lineBet = 0;
   bool exactStrips = false;
+  bool doublePayout = false, triplePayout = false;
+  std::vector<float> chestValues;  // line bets per chest, in the scene's order
   uint64_t seriesLimit = kFreeSpinSeriesLimit;
   std::unique_ptr<FaceSampler> sampler;
   PreparedLines prepared;
@@ -44,7 +52,7 @@ struct Machine {
 class Runner {
  public:
   Runner(const Machine& m, eng::Random random, SpinLogWriter* log)
-      : m_(m), random_(random), log_(log) {
+      : m_(m), random_(random), log_(log), chest_(m.chestValues) {
     // The scene's first build draws every position; spins start from its face.
     BuildStrips(m_.table, m_.wildIconID, m_.geometry, false, {}, random_, strips_);
     prevFace_ = ReadFace(strips_);
@@ -92,7 +100,8 @@ class Runner {
     }
     prevFace_ = face;
     eval_.tempScatter = 0;
-    EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, false, false, eval_);
+    EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
+                     eval_);
     const float win = eval_.TotalWin();
 
     const double coinsBefore = coins_;
@@ -111,6 +120,20 @@ class Runner {
 
     report.Add({freeSpin, deduction, win, m_.lineBet, eval_.tempScatter, eval_.tempBonusState,
                 eval_.ifFiveOfKind});
+    // The stop that wins a bonus starts the rotation's next game; only the
+    // chest game is played in the slot (the trips hand play straight back).
+    rules::ChestGameResult chest;
+    bool chestPlayed = false;
+    if (eval_.tempBonusState > 0) {
+      bonusGame_ = NextBonusGame(bonusGame_);
+      report.AddBonusGame(bonusGame_);
+      if (bonusGame_ == static_cast<int>(BonusKind::Chest)) {
+        chest = PlayChestGame(chest_, eval_.tempBonusState, m_.lineBet, random_);
+        chestPlayed = true;
+        coins_ += chest.won;
+        report.AddChestGame(chest.picks, chest.won);
+      }
+    }
     if (log_) {
       rec_.n = ++n_;
       rec_.face = face;
@@ -125,8 +148,13 @@ class Runner {
       rec_.ifFiveOfKind = eval_.ifFiveOfKind;
       rec_.win = win;
       rec_.coinsBefore = coinsBefore;
-      rec_.coinsAfter = coins_;
+      rec_.coinsAfter = coins_ - chest.won;
       log_->WriteSpin(rec_);
+      if (chestPlayed) {
+        opened_.clear();
+        for (int i = 0; i < chest.picks; ++i) opened_.push_back(static_cast<double>(chest_[static_cast<size_t>(i)] * m_.lineBet));
+        log_->WriteChestGame(n_, chest.picks, opened_, chest.won);
+      }
     }
   }
 
@@ -139,15 +167,20 @@ class Runner {
   EvalResult eval_;
   SpinLogRecord rec_;
   uint64_t n_ = 0;
+  std::vector<float> chest_;  // this player's chest order, carried from game to game
+  std::vector<double> opened_;
+  int bonusGame_ = kNewPlayerBonusGame;
   double coins_ = kStartCoins;
   double totalFreeCoins_ = 0;
   int scattersLeft_ = 0;
   bool scatterSpinning_ = false;
 };
 
-Machine MakeMachine(const MachineContent& c, const SimOptions& o) {
+Machine MakeMachine(const MachineContent& c, const SimOptions& o, const std::vector<float>& chestValues) {
   Machine m;
-  m.table = c.SymbolRules();
+  m.table = BoostedTable(c.SymbolRules(), o.boost, c.BonusIconID());
+  m.doublePayout = o.boost == SimBoost::Double;
+  m.triplePayout = o.boost == SimBoost::Triple;
   m.lines = c.LineShapes();
   m.betAmounts = c.betAmounts;
   m.maxBet = c.maxBet;
@@ -165,6 +198,7 @@ Machine MakeMachine(const MachineContent& c, const SimOptions& o) {
   m.betIndex = o.betIndex;
   m.lineBet = c.betAmounts[static_cast<size_t>(o.betIndex)];
   m.exactStrips = o.exactStrips;
+  m.chestValues = chestValues;
   m.seriesLimit = o.freeSpinSeriesLimit;
   m.sampler = std::make_unique<FaceSampler>(m.table, m.wildIconID, m.geometry);
   m.prepared = PrepareLines(m.lines, m.order);
@@ -178,32 +212,67 @@ EndlessSeriesError::EndlessSeriesError(uint64_t limit)
           "a free-spin series passed {} spins: with this symbol table free spins win more free spins than they use",
           limit)) {}
 
-SimReport SimulateMath(const MachineContent& content, const SimOptions& o) {
-  const Machine m = MakeMachine(content, o);
+const char* SimBoostName(SimBoost b) {
+  switch (b) {
+    case SimBoost::None: return "none";
+    case SimBoost::Double: return "double";
+    case SimBoost::Triple: return "triple";
+    case SimBoost::MoreBonus: return "more-bonus";
+    case SimBoost::MoreScatter: return "more-scatter";
+  }
+  return "none";
+}
+
+std::optional<SimBoost> SimBoostFromName(const std::string& name) {
+  for (SimBoost b : {SimBoost::None, SimBoost::Double, SimBoost::Triple, SimBoost::MoreBonus, SimBoost::MoreScatter})
+    if (name == SimBoostName(b)) return b;
+  return std::nullopt;
+}
+
+std::vector<SymbolRule> BoostedTable(std::vector<SymbolRule> table, SimBoost boost, int bonusIconID) {
+  const int kind = boost == SimBoost::MoreBonus ? bonusIconID : boost == SimBoost::MoreScatter ? kScatterIndex : -1;
+  if (kind >= 0 && static_cast<size_t>(kind) < table.size()) table[static_cast<size_t>(kind)].frequency = Frequency::Common;
+  return table;
+}
+
+SimReport SimulateMath(const MachineContent& content, const SimOptions& o, const std::vector<float>& chestValues) {
+  const Machine m = MakeMachine(content, o, chestValues);
   std::unique_ptr<SpinLogWriter> log;
   if (!o.logPath.empty()) {
     log = std::make_unique<SpinLogWriter>(o.logPath);
     log->WriteMachine(m.order, m.betAmounts, m.maxBet, m.table, m.lines);
   }
   // One sequence of spins is needed for a coherent balance in the log.
+  // The run is cut into chunks, each a player of its own with its own random
+  // stream, taken by whichever thread is free: a thread held up by the
+  // machine's other work no longer holds the whole run up, and the figures
+  // depend on the seed alone, not on the thread count. A log follows one
+  // player's balance: one chunk on one thread.
   const int threads = log ? 1 : o.threads;
-  eng::Random master(o.seed);
-  std::vector<eng::Random> streams;
-  for (int t = 0; t < threads; ++t) streams.push_back(master.Split());
+  const uint64_t chunkSpins = log ? std::max<uint64_t>(o.spins, 1)
+                                  : std::max<uint64_t>(uint64_t{1} << 16, (o.spins + kMaxChunks - 1) / kMaxChunks);
+  const uint64_t chunks = (o.spins + chunkSpins - 1) / chunkSpins;
+  const uint64_t streamKey = eng::Random(o.seed).NextU64();
 
-  std::vector<SimReport> reports(static_cast<size_t>(threads));
+  // Each chunk's report is written once, when the chunk is done; merged in
+  // chunk order, so the sums come out the same whatever thread ran what.
+  std::vector<SimReport> reports(static_cast<size_t>(chunks));
+  std::atomic<uint64_t> nextChunk{0};
   std::atomic<bool> endless{false};
   std::atomic<uint64_t> done{0};
   std::atomic<int> running{threads};
   std::vector<std::thread> pool;
   const auto start = std::chrono::steady_clock::now();
   for (int t = 0; t < threads; ++t) {
-    const uint64_t share = o.spins / static_cast<uint64_t>(threads) +
-                           (static_cast<uint64_t>(t) < o.spins % static_cast<uint64_t>(threads) ? 1 : 0);
-    pool.emplace_back([&, t, share] {
-      Runner runner(m, streams[static_cast<size_t>(t)], log.get());
-      runner.Run(share, reports[static_cast<size_t>(t)], done);
-      if (runner.endless) endless = true;
+    pool.emplace_back([&] {
+      // Everything a thread writes every spin lives on its own stack.
+      for (uint64_t c = nextChunk.fetch_add(1); c < chunks && !endless; c = nextChunk.fetch_add(1)) {
+        SimReport mine;
+        Runner runner(m, eng::Random(streamKey + c * 0x9e3779b97f4a7c15ULL), log.get());
+        runner.Run(std::min(chunkSpins, o.spins - c * chunkSpins), mine, done);
+        reports[static_cast<size_t>(c)] = mine;
+        if (runner.endless) endless = true;
+      }
       running.fetch_sub(1);
     });
   }
@@ -232,13 +301,15 @@ int RunMathSimulation(const SimOptions& o) {
   try {
     const std::string path = o.contentPath.empty() ? DefaultSceneContentPath() : o.contentPath;
     const MachineContent content = LoadMachineContent(path);
+    const std::vector<float> chestValues = LoadChestValues(path);
     const auto start = std::chrono::steady_clock::now();
-    const SimReport report = SimulateMath(content, o);
+    const SimReport report = SimulateMath(content, o, chestValues);
     ReportHeader h;
     h.mode = "math";
     h.content = path;
     h.seed = o.seed;
     h.threads = o.logPath.empty() ? o.threads : 1;
+    h.boost = SimBoostName(o.boost);
     h.betIndex = o.betIndex;
     h.lineBet = content.betAmounts[static_cast<size_t>(o.betIndex)];
     h.lineCount = o.lines.value_or(static_cast<int>(content.lines.size()));

@@ -7,12 +7,25 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/sim_report.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/rules/payout.hpp"
+#include "slot_engine/rules/slot_types.hpp"
 
 namespace slots {
+
+// A boost held on for a whole simulation: the double or triple payout, or
+// the bonus or scatter symbol drawn as Common, as the game's boosts do.
+enum class SimBoost { None, Double, Triple, MoreBonus, MoreScatter };
+// "none", "double", "triple", "more-bonus", "more-scatter".
+const char* SimBoostName(SimBoost b);
+// The boost of that name; nullopt for any other text.
+std::optional<SimBoost> SimBoostFromName(const std::string& name);
+// The symbol table as a frequency boost leaves it (the payout boosts leave
+// it as it is).
+std::vector<rules::SymbolRule> BoostedTable(std::vector<rules::SymbolRule> table, SimBoost boost, int bonusIconID);
 
 struct SimOptions {
   uint64_t spins = 100000;  // paid spins; the free spins they win come on top
@@ -27,6 +40,7 @@ struct SimOptions {
   // face; slow, kept to check the fast path against.
   bool exactStrips = false;
   bool progress = true;  // progress lines on stderr for long runs
+  SimBoost boost = SimBoost::None;
   // A free-spin series longer than this stops the run with EndlessSeriesError.
   uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
 };
@@ -38,10 +52,13 @@ class EndlessSeriesError : public std::runtime_error {
   explicit EndlessSeriesError(uint64_t limit);
 };
 
-// Runs the simulation on already loaded content. Throws std::invalid_argument
-// for options the content cannot serve (bet index, line count, threads),
-// eng::ContentError when the log cannot be written and EndlessSeriesError.
-SimReport SimulateMath(const MachineContent& content, const SimOptions& options);
+// Runs the simulation on already loaded content (the chest game with
+// `chestValues`, in line bets; none: every chest game pays nothing). Throws
+// std::invalid_argument for options the content cannot serve (bet index,
+// line count, threads), eng::ContentError when the log cannot be written and
+// EndlessSeriesError.
+SimReport SimulateMath(const MachineContent& content, const SimOptions& options,
+                       const std::vector<float>& chestValues = {});
 
 // Loads the content, runs, prints the report (text or one JSON object) on
 // stdout. Returns 0, or 2 after a one-line error on stderr for bad content or

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/sim_report.hpp"
+#include "slot_engine/content/chest_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
+#include "slot_engine/rules/bonus_rotation.hpp"
 #include "slot_engine/rules/face_sampler.hpp"
 #include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
@@ -87,9 +89,12 @@ void BM_FaceShortcut(benchmark::State& state) {
 BENCHMARK(BM_FaceShortcut);
 
 // One paid math-mode spin as the simulator runs it (free spins aside): a
-// freshly drawn face with its summary, all 40 lines, the report.
+// freshly drawn face with its summary, all 40 lines, the report, and the
+// bonus rotation with the chest game when the spin wins a bonus.
 void BM_MathModeSpin(benchmark::State& state) {
   const auto& m = Machine();
+  std::vector<float> chest = LoadChestValues(DefaultSceneContentPath());
+  int bonusGame = 4;
   const FaceSampler sampler(m.table, m.wild, m.geometry);
   eng::Random rng(7);
   Face prev{}, face{};
@@ -103,7 +108,16 @@ void BM_MathModeSpin(benchmark::State& state) {
     out.tempScatter = 0;
     EvaluatePrepared(summary, m.table, prepared, 40, 1.0f, false, false, out);
     report.Add({false, 40, out.totalWin, 1, out.tempScatter, out.tempBonusState, out.ifFiveOfKind});
+    if (out.tempBonusState > 0) {
+      bonusGame = NextBonusGame(bonusGame);
+      report.AddBonusGame(bonusGame);
+      if (bonusGame == static_cast<int>(BonusKind::Chest)) {
+        const ChestGameResult r = PlayChestGame(chest, out.tempBonusState, 1.0f, rng);
+        report.AddChestGame(r.picks, r.won);
+      }
+    }
   }
+  benchmark::DoNotOptimize(report.chestWon);
   report.Finish();
   benchmark::DoNotOptimize(report.totalWon);
   state.SetItemsProcessed(state.iterations());

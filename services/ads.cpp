@@ -4,7 +4,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/settings.hpp"
-#include "platform/http/http_client.hpp"
+#include "platform/http/http_service.hpp"
 #include "services/ad_platform.hpp"
 #include "services/consent.hpp"
 #include "services/reply_fields.hpp"
@@ -34,13 +34,18 @@ bool IsNetworkName(const std::string& s) {
 
 }  // namespace
 
-eng::ads::AdRequest PelorAdapter::Request() const {
+bool PersonalisedAdsAgreed(const eng::Settings& s) {
+  const bool screenSaidNo = s.GetInt("result_gdpr") == 1 && s.GetInt("result_gdpr_sdk") == 0;
+  return Consent::AgreeBool && !screenSaidNo;
+}
+
+eng::ads::AdRequest PelorAdapter::Request(const eng::Settings& stored) const {
   eng::ads::AdRequest r;
   r.testDevices = settings.testDevices;
   r.keyword = settings.keyword;
   r.childDirected = settings.childDirected;
   r.extras = settings.extras;
-  r.nonPersonalised = !Consent::AgreeBool;
+  r.nonPersonalised = !PersonalisedAdsAgreed(stored);
   return r;
 }
 
@@ -52,7 +57,7 @@ void MediationAdapter::OnMediationEvent(AdType type, std::string_view event) {
 
 void Ads::Awake() {
   deployment_ = LoadDeploymentSettings(engine().resources(), log());
-  pelor.sdk = adPlatform().network;
+  pelor.sdk = platform() ? platform()->network : nullptr;
   pelor.settings = deployment_.adRequest;
   mediation.log = &log();
   URL = deployment_.SourceAdsUrl();
@@ -98,7 +103,9 @@ void Ads::OnDestroy() {
   }
 }
 
-eng::ads::MediationSdk* Ads::mediationSdk() const { return adPlatform().mediation; }
+const AdPlatform* Ads::platform() const { return engine().services().Find<AdPlatform>(); }
+eng::ads::MediationSdk* Ads::mediationSdk() const { return platform() ? platform()->mediation : nullptr; }
+eng::ads::VideoAdSdk* Ads::videoSdk() const { return platform() ? platform()->video : nullptr; }
 
 eng::Routine Ads::SetAds() {
   co_await LoadWebSetings();
@@ -109,7 +116,7 @@ eng::Routine Ads::SetAds() {
 }
 
 eng::Routine Ads::LoadWebSetings() {
-  eng::HttpClient* http = adPlatform().http;
+  eng::HttpService* http = engine().services().Find<eng::HttpService>();
   eng::HttpReply reply;
   if (!http || URL.empty() || !IsApplicationId(bundle))
     reply.error = "no configuration endpoint";
@@ -201,23 +208,23 @@ void Ads::InitBanner(int source) {
     if (pelor.sdk)
       pelor.sdk->ShowBanner(AdsMobKeys::androidBannerKey,
                             FullWidthBanner() ? eng::ads::BannerSize::FullWidth : eng::ads::BannerSize::Standard,
-                            pelor.Request());
+                            pelor.Request(settings()));
     return;
   }
   if (auto* m = mediationSdk()) {
     m->SetFullWidthBanners(FullWidthBanner());
-    m->Initialize(mediationKey_, AdType::Banner, Consent::AgreeBool);
+    m->Initialize(mediationKey_, AdType::Banner, PersonalisedAdsAgreed(settings()));
     m->ShowBanner("default");
   }
 }
 
 void Ads::InitInterstitial(int source) {
   if (source == 1) {
-    if (pelor.sdk) pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request());
+    if (pelor.sdk) pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request(settings()));
     return;
   }
   if (auto* m = mediationSdk()) {
-    m->Initialize(mediationKey_, AdType::Interstitial, Consent::AgreeBool);
+    m->Initialize(mediationKey_, AdType::Interstitial, PersonalisedAdsAgreed(settings()));
     m->SetListener(AdType::Interstitial, &mediation);
   }
 }
@@ -226,12 +233,12 @@ void Ads::InitVideo(int source, int source2) {
   auto* m = mediationSdk();
   auto mediationVideo = [&] {
     if (!m) return;
-    m->Initialize(mediationKey_, AdType::RewardedVideo, Consent::AgreeBool);
+    m->Initialize(mediationKey_, AdType::RewardedVideo, PersonalisedAdsAgreed(settings()));
     m->SetListener(AdType::RewardedVideo, &mediation);
   };
   if (source == 3) {
     // Only where this platform has a video ad SDK, and never after a failed configuration request.
-    if (auto* v = adPlatform().video; v && state != State::ERROR) v->Initialize(videoAppId);
+    if (auto* v = videoSdk(); v && state != State::ERROR) v->Initialize(videoAppId);
   } else if (source != 1) {
     mediationVideo();
   }
@@ -245,7 +252,7 @@ void Ads::ShowInterstitial() {
       pelor.sdk->ShowInterstitial();
     else
       log().Write("Interstitial is not ready yet");
-    pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request());
+    pelor.sdk->LoadInterstitial(AdsMobKeys::androidInterstitialKey, pelor.Request(settings()));
     return;
   }
   if (auto* m = mediationSdk(); m && m->IsLoaded(AdType::Interstitial) && !m->IsPrecache(AdType::Interstitial))
@@ -256,7 +263,7 @@ void Ads::ShowVideo() {
   if (videoSource == 1) return;
   auto* m = mediationSdk();
   if (videoSource == 3) {
-    auto* v = adPlatform().video;
+    auto* v = videoSdk();
     if (v && v->IsAdvertisementAvailable() && state != State::ERROR)
       v->Play();
     else if (videoSource2 == 2 && m)

@@ -9,6 +9,7 @@
 #include "platform/ads/ad_sdks.hpp"
 #include "platform/engine/behaviour.hpp"
 #include "profile/deployment.hpp"
+#include "services/ad_platform.hpp"
 #include "services/state.hpp"
 
 namespace slots {
@@ -20,13 +21,17 @@ struct AdsMobKeys {
   static inline std::string androidInterstitialKey;
 };
 
+// The one consent flag every SDK gets: the gate's consent, unless the player
+// answered no on the consent screen.
+bool PersonalisedAdsAgreed(const eng::Settings& stored);
+
 // Builds each ad network request from the deployment's request settings and
-// the consent flag.
+// the consent flag (no personalised ads without it).
 class PelorAdapter {
  public:
   eng::ads::AdNetworkSdk* sdk = nullptr;
   AdRequestSettings settings;
-  eng::ads::AdRequest Request() const;
+  eng::ads::AdRequest Request(const eng::Settings& stored) const;
 };
 
 // Registered with the mediation SDK for its interstitial and video events.
@@ -77,7 +82,9 @@ class Ads : public eng::Behaviour {
 
  private:
   bool FullWidthBanner() const;
+  const AdPlatform* platform() const;
   eng::ads::MediationSdk* mediationSdk() const;
+  eng::ads::VideoAdSdk* videoSdk() const;
   std::string mediationKey_;
   DeploymentSettings deployment_;
 };

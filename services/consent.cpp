@@ -2,10 +2,9 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/settings.hpp"
-#include "platform/http/http_client.hpp"
+#include "platform/http/http_service.hpp"
 #include "profile/deployment.hpp"
 #include "profile/user_data.hpp"
-#include "services/ad_platform.hpp"
 #include "services/reply_fields.hpp"
 
 namespace slots {
@@ -30,7 +29,7 @@ eng::Routine Consent::SetEU() { co_await LoadWebSetings(); }
 eng::Routine Consent::LoadWebSetings() {
   if (!AgreeBool) {
     if (URL.empty()) URL = LoadDeploymentSettings(engine().resources(), log()).CountryCodeUrl();
-    eng::HttpClient* http = adPlatform().http;
+    eng::HttpService* http = engine().services().Find<eng::HttpService>();
     eng::HttpReply reply;
     if (!http || URL.empty()) {
       reply.error = "no country endpoint";
@@ -77,7 +76,7 @@ void Consent::Agree() {
 }
 
 void Consent::DisAgree() {
-  if (eng::TextLabel* t = ChangeText.get()) {
+  if (eng::UiText* t = ChangeText.get()) {
     t->text = kRefusalText;
     t->color = eng::Color::Yellow();
   }

@@ -14,7 +14,7 @@
 
 #include "platform/engine/behaviour.hpp"
 #include "platform/engine/object.hpp"
-#include "platform/engine/render_components.hpp"
+#include "platform/engine/ui_components.hpp"
 #include "services/state.hpp"
 
 namespace slots {
@@ -35,7 +35,7 @@ class Consent : public eng::Behaviour {
   State state = State::None;
   std::vector<std::string> values;
   eng::Ref<eng::GameObject> TermsOfServicePanel;
-  eng::Ref<eng::TextLabel> ChangeText;
+  eng::Ref<eng::UiText> ChangeText;
   eng::Ref<UserData> userData;
 
   void Start() override;

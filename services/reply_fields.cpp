@@ -2,14 +2,7 @@
 
 #include <charconv>
 
-#include "services/ad_platform.hpp"
-
 namespace slots {
-
-AdPlatform& adPlatform() {
-  static AdPlatform platform;
-  return platform;
-}
 
 std::vector<std::string> SplitReply(std::string_view text) {
   std::vector<std::string> out(1);

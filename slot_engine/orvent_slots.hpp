@@ -252,6 +252,10 @@ class OrventSlots final : public eng::Behaviour {
   eng::Routine ShowCollectBonus();
   void BonusSpinWin();
   void DrawOutline(eng::Rect position, const std::string& text, eng::Color outColor);
+  // For what plays by itself (the game-mode simulator, autospin): opens the
+  // first chest still closed as a tap on it would, and gives its coins.
+  // False when no chest can be opened now.
+  bool OpenFirstClosedChest(double* value = nullptr);
 
   // --- controls, bet and panels (slot_features/controls.cpp, panels.cpp;
   // setDefaultButtonLeaderBoard beside the double-up images in spin_cycle.cpp) ---------------

@@ -2,9 +2,8 @@
 // the announcement and fade into the chest stage, a pick per press, the
 // reveal of every chest, the credit and the way back to the reels, plus the
 // chest values drawn in the GUI pass.
-#include <algorithm>
+#include <span>
 #include <string>
-#include <utility>
 
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
@@ -15,6 +14,7 @@
 #include "platform/engine/numeric.hpp"
 #include "platform/engine/physics.hpp"
 #include "profile/user_data.hpp"
+#include "slot_engine/rules/bonus_rotation.hpp"
 #include "slot_engine/orvent_slots.hpp"
 
 namespace slots {
@@ -44,8 +44,7 @@ void SetChestPickable(const BonusItemInfo& item, bool on) {
 void OrventSlots::SetNextBonus() {
   UserData* u = profile();
   if (!u) return;
-  u->bonusGame += 1;
-  if (u->bonusGame > 5) u->bonusGame = 1;
+  u->bonusGame = rules::NextBonusGame(u->bonusGame);
 }
 
 void OrventSlots::CallBonus() {
@@ -68,13 +67,9 @@ void OrventSlots::CallBonus() {
 }
 
 // Every position takes a partner from below it, never itself, so no value
-// stays where it was.
+// stays where it was (the simulator draws the same way).
 void OrventSlots::RandomArrangement(std::vector<float>& values) {
-  eng::Random& rng = random();
-  for (size_t n = values.size(); n-- > 1;) {
-    const auto m = static_cast<size_t>(rng.Range(0, static_cast<int>(n)));
-    std::swap(values[n], values[m]);
-  }
+  rules::ShuffleChestValues(std::span<float>(values), random());
 }
 
 // --- the chest game ---------------------------------------------------------------------
@@ -156,6 +151,26 @@ void OrventSlots::ClickBonus(eng::Vec3 position) {
   picks -= 1;
   if (eng::TextLabel* t = bonusInfo.bonusAmountText.get()) t->text = std::to_string(picks);
   StartCoroutine(CheckPicks(), "CheckPicks");
+}
+
+bool OrventSlots::OpenFirstClosedChest(double* value) {
+  const UserData* u = profile();
+  const eng::Camera* cam = bonusInfo.bonusCamera.get();
+  if (!u || !u->inBonusGame || u->inExternalBonusGame || picks <= 0 || !cam) return false;
+  for (const BonusItemInfo& item : bonusInfo.bonusItemInfo) {
+    eng::GameObject* go = item.object.get();
+    const auto* hit = go ? go->GetComponent<eng::Collider>() : nullptr;
+    if (!hit || !hit->enabled) continue;
+    const int before = picks;
+    ClickBonus(cam->WorldToScreenPoint(go->transform().position()));
+    if (picks == before) return false;  // the tap missed: something covers the chest
+    if (value) {
+      const auto* v = go->GetComponent<BonusObjectValue>();
+      *value = v ? static_cast<double>(v->Value) : 0;
+    }
+    return true;
+  }
+  return false;
 }
 
 eng::Routine OrventSlots::CheckPicks() {

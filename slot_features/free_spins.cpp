@@ -35,7 +35,7 @@ void OrventSlots::EngageScatters() {
   if (scatterTimer >= 0) return;
 
   // A free spin is used up only by a spin that really started (a refused
-  // one, e.g. taken by the double-payout offer, leaves it pending).
+  // one leaves it pending).
   const uint64_t started = spinsStarted_;
   Spin(0);
   scatterTimer = 1.5f;

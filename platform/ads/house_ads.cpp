@@ -60,11 +60,9 @@ std::optional<HouseCreative> ParseFill(const std::string& text) {
   return HouseCreative{f[1], f[2], headline, IsColor(f[4]) ? f[4] : "#3A1C71"};
 }
 
-class HouseAdStage;
-
 struct HouseAds::State {
   Engine& engine;
-  HttpClient& http;
+  std::shared_ptr<HttpClient> http;
   std::string base;
   Ref<GameObject> stageObject;
   struct Pending {
@@ -83,13 +81,13 @@ struct HouseAds::State {
   std::function<void()> onOverlayClosed;
   bool audioWasPaused = false;
 
-  State(Engine& e, HttpClient& h, std::string b) : engine(e), http(h), base(std::move(b)) {}
+  State(Engine& e, std::shared_ptr<HttpClient> h, std::string b) : engine(e), http(std::move(h)), base(std::move(b)) {}
 
   void EnsureStage();
   void Request(const std::string& sdk, AdType kind, const std::string& extra, std::function<void(const HttpReply&)> done) {
     EnsureStage();
     const std::string url = WithQuery(base + "/slots/house/ad", {{"sdk", sdk}, {"kind", KindName(kind)}}) + extra;
-    pending.push_back({http.Get(url), std::move(done)});
+    pending.push_back({http->Get(url), std::move(done)});
   }
   void Poll() {
     // Completions may start new requests: take the finished ones out first.
@@ -330,68 +328,76 @@ struct HouseAds::State {
   Video videoSdk{*this};
 };
 
-// Draws what shows, takes the overlay's close press and hands replies back.
+// Draws what shows and takes the overlay's close press; it finds the house
+// ads through the engine's services, so it outlives nothing it points at.
 class HouseAdStage final : public Behaviour {
  public:
-  HouseAds::State* state = nullptr;
-
   void Update() override {
-    if (!state) return;
-    state->Poll();
-    if (state->overlay != HouseAds::Overlay::None && state->Closable() && input().RawPointerUp()) {
-      const Vec2 p = GuiInput::FromScreen(input().mousePosition(), static_cast<float>(engine().screen().height));
-      if (state->CloseRectGui().Contains(p)) state->CloseOverlay();
-    }
+    if (auto* h = engine().services().Find<HouseAds>()) h->StageUpdate();
   }
-
   void OnGUI() override {
-    if (!state) return;
-    Gui& g = engine().gui();
-    const Screen& sc = engine().screen();
-    const int oldDepth = g.depth;
-    const Color oldBg = g.backgroundColor;
-    g.depth = -1000;  // above the game's own GUI
-    if (state->banner && state->overlay == HouseAds::Overlay::None) {
-      g.backgroundColor = ToColor(state->banner->color);
-      g.Box(state->BannerRect(), state->banner->headline);
-    }
-    if (state->overlay != HouseAds::Overlay::None) {
-      const auto& c = state->overlayCreative;
-      const Rect full{0, 0, static_cast<float>(sc.width), static_cast<float>(sc.height)};
-      g.backgroundColor = ToColor(c.color);
-      g.Box(full, "");
-      g.backgroundColor = oldBg;
-      g.Label({24, full.height * 0.4f, full.width - 48, 60}, c.headline);
-      const double age = state->now() - state->overlayStart;
-      if (state->overlay == HouseAds::Overlay::Video) {
-        const int left = static_cast<int>(std::ceil(std::max(0.0, kVideoSeconds - age)));
-        g.Label({24, 24, full.width - 120, 40}, left > 0 ? "Reward in " + std::to_string(left) : "Reward earned");
-      } else {
-        g.Label({24, 24, full.width - 120, 40}, "Advertisement");
-      }
-      if (state->Closable()) g.Box(state->CloseRectGui(), "X");
-    }
-    g.depth = oldDepth;
-    g.backgroundColor = oldBg;
+    if (auto* h = engine().services().Find<HouseAds>()) h->StageGui();
   }
 };
+
+void HouseAds::StageUpdate() {
+  State& st = *state_;
+  if (st.overlay != Overlay::None && st.Closable() && st.engine.input().RawPointerUp()) {
+    const Vec2 p = GuiInput::FromScreen(st.engine.input().mousePosition(), static_cast<float>(st.engine.screen().height));
+    if (st.CloseRectGui().Contains(p)) st.CloseOverlay();
+  }
+}
+
+void HouseAds::StageGui() {
+  State& st = *state_;
+  Gui& g = st.engine.gui();
+  const Screen& sc = st.engine.screen();
+  const int oldDepth = g.depth;
+  const Color oldBg = g.backgroundColor;
+  g.depth = -1000;  // above the game's own GUI
+  if (st.banner && st.overlay == Overlay::None) {
+    g.backgroundColor = ToColor(st.banner->color);
+    g.Box(st.BannerRect(), st.banner->headline);
+  }
+  if (st.overlay != Overlay::None) {
+    const auto& c = st.overlayCreative;
+    const Rect full{0, 0, static_cast<float>(sc.width), static_cast<float>(sc.height)};
+    g.backgroundColor = ToColor(c.color);
+    g.Box(full, "");
+    g.backgroundColor = oldBg;
+    g.Label({24, full.height * 0.4f, full.width - 48, 60}, c.headline);
+    const double age = st.now() - st.overlayStart;
+    if (st.overlay == Overlay::Video) {
+      const int left = static_cast<int>(std::ceil(std::max(0.0, kVideoSeconds - age)));
+      g.Label({24, 24, full.width - 120, 40}, left > 0 ? "Reward in " + std::to_string(left) : "Reward earned");
+    } else {
+      g.Label({24, 24, full.width - 120, 40}, "Advertisement");
+    }
+    if (st.Closable()) g.Box(st.CloseRectGui(), "X");
+  }
+  g.depth = oldDepth;
+  g.backgroundColor = oldBg;
+}
+
+void HouseAds::BeforeRoutines(Engine&) { state_->Poll(); }
 
 void HouseAds::State::EnsureStage() {
   if (stageObject.get()) return;
   GameObject& go = engine.CreateGameObject("HouseAds");
-  go.AddComponent<HouseAdStage>().state = this;
+  go.AddComponent<HouseAdStage>();
   engine.DontDestroyOnLoad(go);
   stageObject = Ref<GameObject>(go);
 }
 
-HouseAds::HouseAds(Engine& engine, HttpClient& http, std::string serverBase)
-    : state_(std::make_unique<State>(engine, http, std::move(serverBase))) {}
+HouseAds::HouseAds(Engine& engine, std::shared_ptr<HttpClient> http, std::string serverBase)
+    : state_(std::make_unique<State>(engine, std::move(http), std::move(serverBase))) {}
 
+// The stage object stays with the engine (it finds no service any more and
+// draws nothing); input and audio are given back if an overlay was up.
 HouseAds::~HouseAds() {
-  state_->CloseOverlay();
-  if (GameObject* go = state_->stageObject.get()) {
-    if (auto* stage = go->GetComponent<HouseAdStage>()) stage->state = nullptr;
-    state_->engine.DestroyImmediate(go);
+  if (state_->overlay != Overlay::None) {
+    state_->engine.input().SetCaptured(false);
+    state_->engine.audio().pause = state_->audioWasPaused;
   }
 }
 

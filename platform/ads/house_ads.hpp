@@ -16,6 +16,7 @@
 
 #include "platform/ads/ad_sdks.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/services.hpp"
 #include "platform/http/http_client.hpp"
 
 namespace eng::ads {
@@ -31,10 +32,13 @@ struct HouseCreative {
 // "nofill" or anything malformed.
 std::optional<HouseCreative> ParseFill(const std::string& text);
 
-class HouseAds {
+// An engine service: replies are taken in just before the routines phase;
+// its stage object (made at the first request, kept across scenes) draws and
+// takes the close press.
+class HouseAds final : public EngineService {
  public:
-  HouseAds(Engine& engine, HttpClient& http, std::string serverBase);
-  ~HouseAds();
+  HouseAds(Engine& engine, std::shared_ptr<HttpClient> http, std::string serverBase);
+  ~HouseAds() override;
   HouseAds(const HouseAds&) = delete;
   HouseAds& operator=(const HouseAds&) = delete;
 
@@ -51,6 +55,11 @@ class HouseAds {
   bool bannerShown() const;
   Rect bannerRect() const;  // GUI coordinates (origin top-left)
   const HouseCreative* shownCreative() const;
+
+  void BeforeRoutines(Engine& engine) override;
+  // The stage object's frame and GUI pass.
+  void StageUpdate();
+  void StageGui();
 
   struct State;
 

@@ -119,6 +119,19 @@ class MeshRenderer : public Component {
   Bounds bounds() const;
 };
 
+// A directional light for meshes that have normals: it shines along its
+// object's forward axis. The frame lights every mesh from its own turn when
+// it is built, so copies of one mesh turned differently are lit differently.
+// The first enabled light's `ambient` is the light every surface gets; with
+// no light at all meshes show their own colours unlit.
+class Light : public Component {
+ public:
+  Color color = Color::White();
+  float intensity = 1;
+  Color ambient{0.35f, 0.35f, 0.35f, 1};
+  bool enabled = true;
+};
+
 // A particle effect. Headless it simulates particle count, age, position and
 // colour deterministically from its own seeded stream, so the backend can
 // draw the particles and tests can count them. Particle positions are in the

@@ -1,5 +1,7 @@
 #include "platform/engine/resources.hpp"
 
+#include "platform/engine/json_content.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -31,11 +33,12 @@ bool Resources::Exists(const std::string& name) const {
 std::optional<std::string> Resources::LoadText(const std::string& name) const {
   auto p = Resolve(name);
   if (!p) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // Regular files only, and no larger than a content file may be.
+  try {
+    return ReadContentFile(p->string());
+  } catch (const ContentError&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<std::string> Resources::List(const std::string& folder) const {

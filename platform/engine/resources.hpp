@@ -20,6 +20,8 @@ class Resources {
   // Full path of a resource, or nothing when the name is not acceptable.
   std::optional<std::filesystem::path> Resolve(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // The text of a resource; nothing when it is missing, not a regular file
+  // or larger than eng::kMaxContentBytes.
   std::optional<std::string> LoadText(const std::string& name) const;
   // File names (without folder) in a folder, in ascending byte order of
   // their names, so listings never depend on the file system's order.

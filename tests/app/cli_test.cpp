@@ -145,9 +145,9 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
   };
   const Case cases[] = {
       // Unknown words are named, and the commands listed.
-      {"foo", 2, "unknown command \"foo\"; the commands are play, simulate, notifications"},
-      {"--bogus", 2, "unknown option \"--bogus\"; the commands are play, simulate, notifications"},
-      {"", 2, "a command is required: play, simulate, notifications"},
+      {"foo", 2, "unknown command \"foo\"; the commands are play, simulate"},
+      {"--bogus", 2, "unknown option \"--bogus\"; the commands are play, simulate"},
+      {"", 2, "a command is required: play, simulate"},
       {"play --bogus --data-dir {data}", 2, "--bogus"},
       // Seeds outside 0 ... 2^64 - 1 never wrap around.
       {"play --headless --seconds 1 --seed -1 --data-dir {data}", 2,
@@ -171,6 +171,7 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
       {"play --screenshot {tmp}/shot.png --size 10x --data-dir {data}", 2, "got \"10x\""},
       {"play --screenshot {tmp}/shot.png --after soon --data-dir {data}", 2, "--after: wants a number of seconds"},
       {"simulate --spins 1 --lines 41", 2, "--lines must be from 1 to 40, got 41"},
+      {"simulate --spins 1 --boost sideways", 2, "--boost: sideways not in {none,double,triple,more-bonus,more-scatter}"},
       {"simulate --spins 1 --mode math --bet 99", 2, "--bet must be from 0 to 11, got 99"},
       // The spin log never overwrites the content, nor an earlier log unasked.
       {"simulate --spins 1 --content {tmp}/huge.json --log {tmp}/huge.json --force", 2,

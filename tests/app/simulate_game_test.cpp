@@ -12,6 +12,7 @@
 
 #include "app/simulate_game.hpp"
 #include "platform/engine/json_content.hpp"
+#include "slot_engine/content/chest_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/rules/levels.hpp"
 #include "slot_engine/rules/payout.hpp"
@@ -24,10 +25,15 @@ using nlohmann::json;
 
 TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   testing_support::TempDir dir("slots-sim-game");
-  // Scatters made common, so free-spin series show up in a short run.
+  // Scatters made common and bonus symbols the most common, so free-spin
+  // series and chest games show up in a short run.
   json doc = eng::LoadJsonFile(DefaultSceneContentPath());
-  for (auto& icon : doc["machine"]["iconInfo"])
+  for (auto& icon : doc["machine"]["iconInfo"]) {
     if (icon["iconType"] == "Scatter") icon["frequency"] = "Common";
+    if (icon["iconType"] == "Bonus") icon["frequency"] = "MostCommon";
+  }
+  const std::vector<float> chestValues = ParseChestValues(doc, "plomvale.json");
+  ASSERT_FALSE(chestValues.empty());
   const auto content = dir.path() / "plomvale.json";
   std::ofstream(content) << doc.dump();
 
@@ -68,8 +74,33 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   rules::LevelState levels;
   double owed = 0;
   int levelsGained = 0;
+  int chestGames = 0, bonusGames = 0;
+  double chestWon = 0;
   while (std::getline(in, text)) {
     const json s = json::parse(text);
+    if (s["type"] == "chest") {
+      // A chest game after the spin that won it: every opened value is a
+      // chest's value at this bet, and all of them are credited.
+      SCOPED_TRACE(testing::Message() << "chest game after spin " << n);
+      EXPECT_EQ(s["n"], n);
+      const int picks = s["picks"];
+      EXPECT_GE(picks, 3);
+      ASSERT_EQ(s["opened"].size(), static_cast<size_t>(picks));
+      double sum = 0;
+      for (const json& v : s["opened"]) {
+        const double coinsOpened = v;
+        bool isChest = false;
+        for (float c : chestValues) isChest = isChest || std::abs(c * lineBet - coinsOpened) < 1e-4;
+        EXPECT_TRUE(isChest) << coinsOpened;
+        sum += coinsOpened;
+      }
+      EXPECT_NEAR(s["credited"].get<double>(), sum, 1e-6);
+      coins += sum;
+      won += sum;
+      chestWon += sum;
+      ++chestGames;
+      continue;
+    }
     ASSERT_EQ(s["type"], "spin");
     ASSERT_EQ(s["n"], ++n);
     SCOPED_TRACE(testing::Message() << "spin " << n);
@@ -97,6 +128,7 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
       EXPECT_EQ(s["tempScatter"].get<int>(), eval.tempScatter);
     }
     won += win;
+    if (s["tempBonusState"].get<int>() > 0) ++bonusGames;
 
     // Coins: stake off at the start, the win on at the settle, a series'
     // wins together when it ends; a short balance is topped up by 1000s, and
@@ -148,6 +180,14 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   EXPECT_NEAR(report.totalWon, won, 1e-3 * std::max(1.0, won));
   EXPECT_NEAR(report.totalStaked, staked, 1e-6);
   EXPECT_NEAR(report.Rtp(), 100 * won / staked, 1e-6);
+  // The rotation from a new player's 4: the chest game is every fifth bonus, from the second.
+  EXPECT_GE(chestGames, 1);
+  EXPECT_EQ(chestGames, (bonusGames + 3) / 5);
+  EXPECT_EQ(report.chestGames, static_cast<uint64_t>(chestGames));
+  EXPECT_NEAR(report.chestWon, chestWon, 1e-6);
+  uint64_t started = 0;
+  for (uint64_t k : report.rotationTriggers) started += k;
+  EXPECT_EQ(started, static_cast<uint64_t>(bonusGames));
 }
 
 }  // namespace

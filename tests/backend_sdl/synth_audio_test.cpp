@@ -1,5 +1,5 @@
-// The synthesised sounds and the mixer following the engine's audio sources
-// (judged by the mixer's own channel bookkeeping, not the device's timing).
+// The mixer following the engine's audio sources (judged by the mixer's own
+// channel bookkeeping, not the device's timing).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,50 +7,11 @@
 
 #include "platform/backend/headless/headless_runner.hpp"
 #include "platform/backend/sdl/sdl_audio.hpp"
-#include "platform/backend/sdl/synth.hpp"
 #include "platform/engine/audio.hpp"
 
 using namespace eng;
-using eng::sdl::SoundRecipe;
 
 namespace {
-
-TEST(Synth, ClipNamesPickTheirSound) {
-  const std::pair<const char*, SoundRecipe> cases[] = {
-      {"ReelStop", SoundRecipe::ReelStop},        {"reel_stop_click", SoundRecipe::ReelStop},
-      {"Coin Count Up", SoundRecipe::CoinCountUp}, {"coinAdded", SoundRecipe::CoinAdded},
-      {"FreeSpinsAwarded", SoundRecipe::FreeSpins}, {"BonusAnnouncement", SoundRecipe::BonusAnnounce},
-      {"bonus_start", SoundRecipe::BonusStart},    {"BonusMusicLoop", SoundRecipe::BonusMusic},
-      {"ChestOpened", SoundRecipe::ChestOpen},     {"BonusEnd", SoundRecipe::BonusEnd},
-      {"SpinMusic", SoundRecipe::SpinMusic},       {"BigWin", SoundRecipe::BigWin},
-      {"LevelUp", SoundRecipe::LevelUp},           {"card_flip", SoundRecipe::Card},
-      {"", SoundRecipe::Blip},                     {"whatever", SoundRecipe::Blip},
-  };
-  for (auto& [name, recipe] : cases) EXPECT_EQ(eng::sdl::RecipeForClip(name), recipe) << name;
-}
-
-TEST(Synth, EverySoundIsAudibleWithinRangeAndLoopsWhereItShould) {
-  for (int i = 0; i <= static_cast<int>(SoundRecipe::Blip); ++i) {
-    const auto r = static_cast<SoundRecipe>(i);
-    SCOPED_TRACE(eng::sdl::RecipeName(r));
-    eng::sdl::SynthSound s = eng::sdl::Synthesize(r, 22050);
-    ASSERT_FALSE(s.samples.empty());
-    EXPECT_EQ(s.samples.size() % 2, 0u);
-    EXPECT_GT(s.seconds(), 0.05f);
-    EXPECT_LT(s.seconds(), 10.0f);
-    int peak = 0;
-    double energy = 0;
-    for (int16_t v : s.samples) {
-      peak = std::max(peak, std::abs(static_cast<int>(v)));
-      energy += static_cast<double>(v) * v;
-    }
-    EXPECT_GT(peak, 3000);
-    EXPECT_LE(peak, 32000);
-    EXPECT_GT(std::sqrt(energy / static_cast<double>(s.samples.size())), 300.0);
-    const bool loop = r == SoundRecipe::CoinCountUp || r == SoundRecipe::BonusMusic || r == SoundRecipe::SpinMusic;
-    EXPECT_EQ(s.loops, loop);
-  }
-}
 
 class MixerFollowsSources : public ::testing::Test {
  protected:

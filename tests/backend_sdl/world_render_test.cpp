@@ -186,6 +186,75 @@ TEST_F(WorldRender, NearerTrianglesOfAMeshCoverFartherOnes) {
   EXPECT_GT(At(ScreenOf({0, -0.5f, 0})).r, 200);
 }
 
+// A quad of one colour, both sides showing (each side's triangles run
+// clockwise from its own side).
+std::shared_ptr<Mesh> TwoSidedQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, Vec3 normal = {}) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = {a, b, c, d};
+  mesh->colors = {col, col, col, col};
+  if (normal.x != 0 || normal.y != 0 || normal.z != 0) mesh->normals = {normal, normal, normal, normal};
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2});
+  mesh->RecalculateBounds();
+  return mesh;
+}
+
+TEST_F(WorldRender, ACardStandingOnTheFarHalfOfATableIsDrawnInFrontOfIt) {
+  // Looking down at a table from above its near edge.
+  Camera& cam = AddCamera();
+  cam.orthographic = false;
+  cam.transform().SetPosition({0, 5, -7});
+  cam.transform().SetEulerAngles({35, 0, 0});
+  auto& table = engine->CreateGameObject("Table");
+  table.AddComponent<MeshFilter>().mesh =
+      TwoSidedQuad({-3, 0, -2}, {-3, 0, 2}, {3, 0, 2}, {3, 0, -2}, Color::Green());
+  table.AddComponent<MeshRenderer>();
+  // The card stands up at z = 1: the table's centre is nearer the camera
+  // than the card's, yet the card is on top where the two overlap.
+  auto& card = engine->CreateGameObject("Card");
+  card.transform().SetPosition({0, 0, 1});
+  card.AddComponent<MeshFilter>().mesh =
+      TwoSidedQuad({-0.6f, 0, 0}, {-0.6f, 1.6f, 0}, {0.6f, 1.6f, 0}, {0.6f, 0, 0}, Color::Red());
+  card.AddComponent<MeshRenderer>();
+  Frame();
+  for (Vec3 onCard : {Vec3{0, 0.3f, 1}, Vec3{0, 0.8f, 1}, Vec3{-0.4f, 0.5f, 1}}) {
+    SCOPED_TRACE(testing::Message() << "card point " << onCard.y);
+    EXPECT_RGB_NEAR(At(ScreenOf(onCard)), 255, 0, 0, 2);
+  }
+  // The table shows round the card, in front of it and behind it.
+  EXPECT_RGB_NEAR(At(ScreenOf({0, 0, -1})), 0, 255, 0, 2);
+  EXPECT_RGB_NEAR(At(ScreenOf({2, 0, 1.8f})), 0, 255, 0, 2);
+  EXPECT_EQ(runner->stats().meshes, 2);
+}
+
+TEST_F(WorldRender, EachCopyOfASharedMeshIsLitFromItsOwnTurn) {
+  AddCamera();
+  // The light shines along +z, onto faces that look back along -z.
+  auto& lamp = engine->CreateGameObject("Lamp");
+  auto& light = lamp.AddComponent<Light>();
+  light.ambient = {0.25f, 0.25f, 0.25f, 1};
+  auto panel = TwoSidedQuad({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, Color::White(), {0, 0, -1});
+  struct Case {
+    float x, turn;
+    int grey;
+  };
+  for (const Case& c : {Case{-3, 0, 255}, Case{0, 180, 64}, Case{3, 60, 191}}) {
+    auto& go = engine->CreateGameObject("Panel");
+    go.transform().SetPosition({c.x, 0, 0});
+    go.transform().SetEulerAngles({0, c.turn, 0});
+    go.AddComponent<MeshFilter>().mesh = panel;
+    go.AddComponent<MeshRenderer>();
+  }
+  Frame();
+  for (const Case& c : {Case{-3, 0, 255}, Case{0, 180, 64}, Case{3, 60, 191}}) {
+    SCOPED_TRACE(testing::Message() << "turned " << c.turn);
+    EXPECT_RGB_NEAR(At(ScreenOf({c.x, 0, 0})), c.grey, c.grey, c.grey, 3);
+  }
+  // Without a light the colours show as they are.
+  light.enabled = false;
+  Frame();
+  EXPECT_RGB_NEAR(At(ScreenOf({0, 0, 0})), 255, 255, 255, 2);
+}
+
 TEST_F(WorldRender, LineIsAQuadOfItsWidthWithColoursAlongIt) {
   AddCamera();
   auto& go = engine->CreateGameObject("Line");

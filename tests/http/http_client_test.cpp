@@ -11,6 +11,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/http/curl_http_client.hpp"
 #include "platform/http/fake_http_client.hpp"
+#include "platform/http/http_service.hpp"
 
 using namespace eng;
 
@@ -150,4 +151,28 @@ TEST(CurlHttp, ClosingTheClientFinishesWhatIsInFlight) {
   }
   ASSERT_TRUE(r->Done());
   EXPECT_FALSE(r->reply().error.empty());
+}
+
+TEST(HttpServiceHook, RepliesReachWaitingRoutinesOnTheFrameTheyComeIn) {
+  auto fake = std::make_shared<FakeHttpClient>();
+  fake->Reply("http://s/a", "ok");
+  fake->Hold(true);
+  Engine e;
+  HeadlessRunner run{e};
+  auto& http = e.services().Add<HttpService>(fake);
+  struct Waiter final : Behaviour {
+    HttpService* http = nullptr;
+    std::string text;
+    Routine Go() { text = (co_await AwaitReply(http->Get("http://s/a"))).text; }
+  };
+  auto& w = e.CreateGameObject("w").AddComponent<Waiter>();
+  w.http = &http;
+  w.StartCoroutine(w.Go());
+  run.RunFrames(3);
+  EXPECT_EQ(http.inFlight(), 1u);
+  EXPECT_TRUE(w.text.empty());
+  fake->Release();
+  run.RunFrames(1);
+  EXPECT_EQ(w.text, "ok");
+  EXPECT_EQ(http.inFlight(), 0u);
 }

@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/engine/json_content.hpp"
+#include "platform/engine/resources.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -116,6 +118,11 @@ TEST(JsonContent, ReadsRegularFilesOnlyAndUpToTheCap) {
     }
   }
   EXPECT_EQ(eng::ReadContentFile(file, 22), "{\"machine\": [1, 2, 3]}");  // exactly the cap
+
+  // Resources read their texts the same way: a pipe among them is no text.
+  const eng::Resources resources(dir.path());
+  EXPECT_EQ(resources.LoadText("m.json"), std::optional<std::string>("{\"machine\": [1, 2, 3]}"));
+  EXPECT_EQ(resources.LoadText("pipe"), std::nullopt);
 
   // The default cap is 16 MiB: one byte more is refused before parsing.
   const auto big = (dir.path() / "big.json").string();

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "services/reply_fields.hpp"
+#include "services/gdpr.hpp"
 #include "services_fixture.hpp"
 
 using namespace services_test;
@@ -191,17 +192,42 @@ TEST(Ads, BannerSizeFollowsTheScreenHeightInDensityIndependentPixels) {
   }
 }
 
-TEST(Ads, AdNetworkRequestsCarryTheSettingsAndTheConsentFlag) {
-  for (bool agreed : {false, true}) {
+TEST(Ads, EverySdkGetsOneConsentFlag) {
+  struct Case {
+    bool agreed;
+    int screenAnswer;  // -1: the consent screen was not answered; 0 no; 1 yes
+    bool personalised;
+  } cases[] = {{false, -1, false}, {true, -1, true}, {true, 1, true}, {true, 0, false}, {false, 1, false}};
+  for (const auto& c : cases) {
+    Device device;
+    device.stored.Set("BannerSource", 1);
+    device.stored.Set("InterstitialSource", 2);
+    Launch l(device);
+    if (c.screenAnswer >= 0) {
+      l.settings->SetInt("result_gdpr", 1);
+      l.settings->SetInt("result_gdpr_sdk", c.screenAnswer);
+    }
+    l.http.Fail(kSourceAdsUrl, "offline");
+    Consent::AgreeBool = c.agreed;
+    Consent::windowClosed = true;
+    l.StartAds();
+    l.run.RunFrames(10);
+    const std::string flag = c.personalised ? " consent" : " no-consent";
+    EXPECT_EQ(l.sdks.lastRequest.nonPersonalised, !c.personalised) << c.agreed << c.screenAnswer;
+    EXPECT_TRUE(l.sdks.Called("mediation.Initialize interstitial" + flag)) << c.agreed << c.screenAnswer;
+    EXPECT_TRUE(l.sdks.Called("mediation.Initialize video" + flag)) << c.agreed << c.screenAnswer;
+  }
+}
+
+TEST(Ads, AdNetworkRequestsCarryTheSettings) {
+  {
     Device device;
     Launch l(device);
     l.http.Fail(kSourceAdsUrl, "offline");
-    Consent::AgreeBool = agreed;
     Consent::windowClosed = true;
     l.StartAds();
     l.run.RunFrames(10);
     const eng::ads::AdRequest& r = l.sdks.lastRequest;
-    EXPECT_EQ(r.nonPersonalised, !agreed);
     EXPECT_EQ(r.testDevices, (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}));
     EXPECT_EQ(r.keyword, "game");
     EXPECT_FALSE(r.childDirected);
@@ -303,4 +329,48 @@ TEST(Ads, FuzzedRepliesKeepEveryValueSound) {
       ASSERT_TRUE(!digits || v.has_value()) << field;
     }
   }
+}
+
+TEST(Gdpr, EitherAnswerIsStoredForGoodAndTheScreenMovesOn) {
+  for (bool yes : {true, false}) {
+    Device device;
+    Launch l(device);
+    l.engine.RegisterScene("AdsStart", [](eng::Engine& e) { e.CreateGameObject("next"); });
+    auto& panel = l.engine.CreateGameObject("mainPanel");
+    auto& text = l.engine.CreateGameObject("mainText", &panel.transform()).AddComponent<eng::UiText>();
+    auto& screen = l.engine.CreateGameObject("GDPR").AddComponent<slots::GDPR>();
+    screen.mainPanel = panel;
+    screen.mainText = text;
+    screen.nextScene = "AdsStart";
+    l.run.RunFrames(1);
+    EXPECT_NE(text.text.find("over the age of 16"), std::string::npos) << text.text;
+    screen.gameObject().SendMessage(yes ? "onYesClick" : "onNoClick");
+    EXPECT_EQ(l.settings->GetInt("result_gdpr"), 1);
+    EXPECT_EQ(l.settings->GetInt("result_gdpr_sdk"), yes ? 1 : 0);
+    EXPECT_FALSE(panel.activeSelf());
+    screen.gameObject().SendMessage("onPLClick");
+    EXPECT_EQ(l.engine.application().openedUrls(), std::vector<std::string>{"https://ads.dravolk.example.com/privacy"});
+    screen.gameObject().SendMessage("onCloseClick");
+    l.run.RunFrames(1);
+    EXPECT_EQ(l.engine.activeScene(), "AdsStart");
+  }
+}
+
+TEST(Gdpr, OnlySecureAddressesGoToTheBrowser) {
+  for (const char* url : {"http://ads.example.com/privacy", "javascript:alert(1)", "https://a b", "file:///etc/passwd"}) {
+    setenv("SLOTS_AD_PRIVACY_URL", url, 1);
+    Device device;
+    Launch l(device);
+    auto& screen = l.engine.CreateGameObject("GDPR").AddComponent<slots::GDPR>();
+    screen.onPLClick();
+    EXPECT_TRUE(l.engine.application().openedUrls().empty()) << url;
+    unsetenv("SLOTS_AD_PRIVACY_URL");
+  }
+  Device device;
+  Launch l(device);
+  auto& screen = l.engine.CreateGameObject("GDPR").AddComponent<slots::GDPR>();
+  screen.nextScene = "NoSuchScene";
+  screen.onCloseClick();  // logged, nothing loads
+  l.run.RunFrames(1);
+  EXPECT_TRUE(l.log.ContainsSubstring("NoSuchScene"));
 }

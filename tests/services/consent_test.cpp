@@ -15,14 +15,14 @@ namespace {
 struct Gate {
   Consent* consent;
   eng::GameObject* panel;
-  eng::TextLabel* text;
+  eng::UiText* text;
 };
 
 // The gate as a scene carries it: its terms panel (hidden) with the message label.
 Gate MakeGate(Launch& l) {
   l.engine.Instantiate(slots::UserDataTemplate());
   auto& panel = l.engine.CreateGameObject("TermsOfServicePanel");
-  auto& label = l.engine.CreateGameObject("Text", &panel.transform()).AddComponent<eng::TextLabel>();
+  auto& label = l.engine.CreateGameObject("Text", &panel.transform()).AddComponent<eng::UiText>();
   label.text = "Please accept the privacy policy.";
   panel.SetActive(false);
   auto& c = l.engine.CreateGameObject("Consent").AddComponent<Consent>();

@@ -14,6 +14,7 @@
 #include "platform/engine/audio.hpp"
 #include "platform/engine/gui.hpp"
 #include "platform/http/curl_http_client.hpp"
+#include "platform/http/http_service.hpp"
 #include "services_fixture.hpp"
 
 using namespace services_test;
@@ -44,16 +45,15 @@ struct Events final : eng::ads::MediationListener {
 
 struct HouseFixture : ::testing::Test {
   testing_support::ServerOnLoopback server{kHouseConfig};
-  eng::CurlHttpClient http;
+  std::shared_ptr<eng::CurlHttpClient> http = std::make_shared<eng::CurlHttpClient>();
   eng::Engine engine;
   eng::HeadlessRunner run{engine};
-  std::unique_ptr<HouseAds> house;
+  HouseAds* house = nullptr;
 
   void SetUp() override {
     ASSERT_TRUE(server.started());
-    house = std::make_unique<HouseAds>(engine, http, server.base());
+    house = &engine.services().Add<HouseAds>(engine, http, server.base());
   }
-  void TearDown() override { house.reset(); }
 
   // Frames until `done` (replies come in real time), at most a few seconds.
   bool RunUntil(const std::function<bool()>& done) {
@@ -167,11 +167,11 @@ TEST_F(HouseFixture, MediationSkipsNetworksSwitchedOffAndNeedsItsKey) {
 }
 
 TEST(HouseAdsOffline, WithoutTheServerNothingLoadsAndTheGameGoesOn) {
-  eng::CurlHttpClient http;
   eng::Engine engine;
   eng::HeadlessRunner run{engine};
   eng::LogCapture log(engine.log());
-  HouseAds house(engine, http, "http://127.0.0.1:9");  // nothing listens there
+  // Nothing listens there.
+  HouseAds& house = engine.services().Add<HouseAds>(engine, std::make_shared<eng::CurlHttpClient>(), "http://127.0.0.1:9");
   house.network().ShowBanner("pl-app-pub-4815162342108675/3141592653", eng::ads::BannerSize::Standard, {});
   house.network().LoadInterstitial("pl-app-pub-4815162342108675/1618033988", {});
   house.video().Initialize("baf0a1df62f1535998a0a017");
@@ -210,11 +210,12 @@ TEST(HouseAdsParse, FillRepliesAreReadStrictly) {
 TEST(ServicesEndToEnd, ConsentThenConfigurationThenABanner) {
   testing_support::ServerOnLoopback server{kHouseConfig};
   ASSERT_TRUE(server.started());
-  eng::CurlHttpClient http;
+  auto http = std::make_shared<eng::CurlHttpClient>();
   Device device;
   Launch l(device);
-  HouseAds house(l.engine, http, server.base());
-  slots::adPlatform() = {&http, &house.network(), &house.mediation(), &house.video()};
+  l.engine.services().Add<eng::HttpService>(http);
+  HouseAds& house = l.engine.services().Add<HouseAds>(l.engine, http, server.base());
+  l.engine.services().Add<slots::AdPlatform>(slots::AdPlatform{&house.network(), &house.mediation(), &house.video()});
 
   auto& panel = l.engine.CreateGameObject("TermsOfServicePanel");
   panel.SetActive(false);
@@ -247,5 +248,4 @@ TEST(ServicesEndToEnd, ConsentThenConfigurationThenABanner) {
   ASSERT_TRUE(runUntil([&] { return house.mediation().IsLoaded(AdType::Interstitial); }));
   ads.ShowInterstitial();
   EXPECT_EQ(house.shownCreative()->network, "quill");
-  slots::adPlatform() = {};
 }

@@ -14,6 +14,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/http/fake_http_client.hpp"
+#include "platform/http/http_service.hpp"
 #include "services/ad_platform.hpp"
 #include "services/ads.hpp"
 #include "services/consent.hpp"
@@ -88,7 +89,8 @@ class Launch {
     }
     settings = s.get();
     engine.SetSettings(std::move(s));
-    slots::adPlatform() = {&http, &sdks, &sdks, &sdks};
+    engine.services().Add<eng::HttpService>(httpClient);
+    engine.services().Add<slots::AdPlatform>(slots::AdPlatform{&sdks, &sdks, &sdks});
     slots::Consent::ResetForRun();
     slots::AdsMobKeys::androidAppID.clear();
     slots::AdsMobKeys::androidBannerKey.clear();
@@ -96,7 +98,6 @@ class Launch {
   }
   ~Launch() {
     Keep();
-    slots::adPlatform() = {};
     slots::Consent::ResetForRun();
   }
   void Keep() {
@@ -113,7 +114,8 @@ class Launch {
     return ads;
   }
 
-  eng::FakeHttpClient http;
+  std::shared_ptr<eng::FakeHttpClient> httpClient = std::make_shared<eng::FakeHttpClient>();
+  eng::FakeHttpClient& http = *httpClient;
   RecordingSdks sdks;
   eng::Engine engine;
   eng::HeadlessRunner run{engine};

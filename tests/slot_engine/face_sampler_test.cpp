@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/simulate_math.hpp"
+#include "slot_engine/content/chest_content.hpp"
 #include "slot_engine/rules/face_sampler.hpp"
 #include "slot_engine/rules/free_spin_odds.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
@@ -188,6 +189,7 @@ TEST(MathSimulation, DeterministicForSeedAndThreads) {
 TEST(MathSimulation, SpinLogFollowsTheSpinCycleBookkeeping) {
   MachineContent content = LoadMachineContent(DefaultSceneContentPath());
   content.iconInfo[7].frequency = Frequency::Common;  // plenty of free spins to look at
+  content.iconInfo[8].frequency = Frequency::MostCommon;  // and of chest games
   const std::string path = ::testing::TempDir() + "/math_spins_" + std::to_string(::getpid()) + ".jsonl";
   SimOptions o;
   o.spins = 400;
@@ -197,7 +199,9 @@ TEST(MathSimulation, SpinLogFollowsTheSpinCycleBookkeeping) {
   o.betIndex = 2;
   o.logPath = path;
   o.progress = false;
-  const SimReport report = SimulateMath(content, o);
+  const std::vector<float> chestValues = LoadChestValues(DefaultSceneContentPath());
+  ASSERT_FALSE(chestValues.empty());
+  const SimReport report = SimulateMath(content, o, chestValues);
 
   std::ifstream in(path);
   std::string text;
@@ -213,10 +217,31 @@ TEST(MathSimulation, SpinLogFollowsTheSpinCycleBookkeeping) {
   double coins = 1000, seriesTotal = 0, won = 0;
   int pendingFree = 0, n = 0, freeSeen = 0;
   bool inSeries = false;
+  int bonusGames = 0, chestGames = 0, lastBonusPicks = 0;
   while (std::getline(in, text)) {
     const auto s = nlohmann::json::parse(text);
+    if (s["type"] == "chest") {
+      // Follows the spin that won it, with that spin's bonus symbols as picks.
+      EXPECT_EQ(s["n"], n);
+      EXPECT_EQ(s["picks"], lastBonusPicks);
+      double sum = 0;
+      for (const auto& v : s["opened"]) {
+        bool isChest = false;
+        for (float c : chestValues) isChest = isChest || std::abs(c * lineBet - v.get<double>()) < 1e-4;
+        EXPECT_TRUE(isChest) << v;
+        sum += v.get<double>();
+      }
+      EXPECT_EQ(s["opened"].size(), s["picks"].get<size_t>());
+      EXPECT_NEAR(s["credited"].get<double>(), sum, 1e-6);
+      coins += sum;
+      won += sum;
+      ++chestGames;
+      continue;
+    }
     ASSERT_EQ(s["type"], "spin");
     ASSERT_EQ(s["n"], ++n);
+    lastBonusPicks = s["tempBonusState"];
+    if (lastBonusPicks > 0) ++bonusGames;
     ASSERT_EQ(s["face"].size(), 20u);
     EXPECT_EQ(s["lineCount"], 25);
     EXPECT_EQ(s["currentBet"], 2);
@@ -245,6 +270,9 @@ TEST(MathSimulation, SpinLogFollowsTheSpinCycleBookkeeping) {
   }
   EXPECT_EQ(pendingFree, 0);
   EXPECT_GT(freeSeen, 20);
+  // From a new player's 4 the chest game is the second bonus, then every fifth.
+  EXPECT_EQ(chestGames, (bonusGames + 3) / 5);
+  EXPECT_EQ(report.chestGames, static_cast<uint64_t>(chestGames));
   EXPECT_EQ(static_cast<uint64_t>(n), report.spins);
   EXPECT_NEAR(won, report.totalWon, 1e-3 * std::max(1.0, won));
   std::remove(path.c_str());

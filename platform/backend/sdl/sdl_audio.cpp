@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/backend/sdl/synth.hpp"
+#include "platform/engine/synth.hpp"
 #include "platform/engine/audio.hpp"
 
 namespace eng::sdl {

@@ -1,17 +1,173 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 
-#include "platform/backend/sdl/painter.hpp"
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/sdl/draw_util.hpp"
+#include "platform/backend/sdl/text_renderer.hpp"
+#include "platform/backend/sdl/texture_cache.hpp"
+
 namespace eng::sdl {
+namespace {
+
+// What the frame builder asks of our pictures and fonts.
+class SdlAssets final : public RenderAssets {
+ public:
+  SdlAssets(TextureCache& textures, TextRenderer& text) : textures_(textures), text_(text) {}
+  float Aspect(const std::string& texture) override { return textures_.Aspect(texture); }
+  bool CanDrawText() const override { return text_.hasFont(); }
+
+ private:
+  TextureCache& textures_;
+  TextRenderer& text_;
+};
+
+// An upright rectangle with an upright piece of texture goes through the
+// renderer's copy, which the software renderer does far faster than triangles.
+bool Upright(const Vec2 (&c)[4], const Vec2 (&uv)[4]) {
+  auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+  auto sameUv = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
+  return same(c[0].y, c[1].y) && same(c[2].y, c[3].y) && same(c[0].x, c[3].x) && same(c[1].x, c[2].x) &&
+         c[1].x > c[0].x && c[3].y > c[0].y && sameUv(uv[0].y, uv[1].y) && sameUv(uv[2].y, uv[3].y) &&
+         sameUv(uv[0].x, uv[3].x) && sameUv(uv[1].x, uv[2].x);
+}
+
+// Draws one frame's items in order.
+struct Rasteriser {
+  SDL_Renderer* r;
+  const RenderFrame& frame;
+  TextureCache& textures;
+  TextRenderer& text;
+  RenderStats& stats;
+  std::vector<SDL_Vertex>& verts;
+  std::vector<int>& idx;
+  SDL_Rect clip{0, 0, 0, 0};  // the clip in force, window pixels
+
+  SDL_Texture* Texture(uint32_t id, Vec2 need) {
+    switch (id) {
+      case kNoTexture: return nullptr;
+      case kWhiteTexture: return textures.White().texture;
+      case kDotTexture: return textures.Dot().texture;
+      default: return textures.Get(frame.TextureName(id), need.x, need.y).texture;
+    }
+  }
+
+  void Geometry(SDL_Texture* tex) {
+    if (idx.empty()) return;
+    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
+    ++stats.geometryCalls;
+  }
+
+  void Quad(SDL_Texture* tex, const Vec2 (&c)[4], const Vec2 (&uv)[4], Color col) {
+    if (tex && Upright(c, uv)) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+      float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[0].y, v1 = uv[3].y;
+      int flip = SDL_FLIP_NONE;
+      if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+      if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
+      SDL_Rect src{static_cast<int>(std::lround(Clamp01(u0) * tw)), static_cast<int>(std::lround(Clamp01(v0) * th)), 0, 0};
+      src.w = std::max(1, static_cast<int>(std::lround(Clamp01(u1) * tw)) - src.x);
+      src.h = std::max(1, static_cast<int>(std::lround(Clamp01(v1) * th)) - src.y);
+      // Whole pixels, and the texture's own size when it is within a pixel of
+      // it: the software renderer then copies without scaling.
+      SDL_Rect dst{static_cast<int>(std::lround(Clamp(c[0].x, -1e6f, 1e6f))),
+                   static_cast<int>(std::lround(Clamp(c[0].y, -1e6f, 1e6f))),
+                   static_cast<int>(std::lround(Clamp(c[1].x - c[0].x, 0.0f, 1e6f))),
+                   static_cast<int>(std::lround(Clamp(c[3].y - c[0].y, 0.0f, 1e6f)))};
+      if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) dst.w = src.w, dst.h = src.h;
+      // A stretch that stays the same is made once and then copied. Only when
+      // nothing of it is clipped: a clipped stretch samples differently.
+      if (flip == SDL_FLIP_NONE && (dst.w != src.w || dst.h != src.h) && dst.x >= clip.x && dst.y >= clip.y &&
+          dst.x + dst.w <= clip.x + clip.w && dst.y + dst.h <= clip.y + clip.h) {
+        if (SDL_Texture* stretched = textures.Stretched(tex, src, dst.w, dst.h)) {
+          tex = stretched;
+          src = {0, 0, dst.w, dst.h};
+        }
+      }
+      SDL_SetTextureColorMod(tex, ToByte(col.r), ToByte(col.g), ToByte(col.b));
+      SDL_SetTextureAlphaMod(tex, ToByte(col.a));
+      if (flip == SDL_FLIP_NONE)
+        SDL_RenderCopy(r, tex, &src, &dst);
+      else
+        SDL_RenderCopyEx(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+      ++stats.geometryCalls;
+      return;
+    }
+    verts.clear();
+    idx.clear();
+    for (int i = 0; i < 4; ++i) verts.push_back(Vertex(c[i], col, uv[i].x, uv[i].y));
+    idx.insert(idx.end(), {0, 1, 2, 0, 2, 3});
+    Geometry(tex);
+  }
+
+  void Draw(const DrawItem& it) {
+    switch (it.op) {
+      case DrawOp::Clip: {
+        SDL_Rect rc = ToSdlRect(it.rect);
+        SDL_RenderSetClipRect(r, &rc);
+        clip = rc;
+        break;
+      }
+      case DrawOp::Fill: {
+        if (it.opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, ToByte(it.color.r), ToByte(it.color.g), ToByte(it.color.b), ToByte(it.color.a));
+        SDL_FRect fr{it.rect.x, it.rect.y, it.rect.width, it.rect.height};
+        SDL_RenderFillRectF(r, &fr);
+        if (it.opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        break;
+      }
+      case DrawOp::Quad: Quad(Texture(it.texture, it.need), it.corners, it.uv, it.color); break;
+      case DrawOp::Triangles: {
+        verts.clear();
+        idx.clear();
+        for (uint32_t v = it.vertexFirst; v < it.vertexFirst + it.vertexCount; ++v) {
+          const FrameVertex& fv = frame.vertices[v];
+          verts.push_back(Vertex(fv.position, fv.color, fv.uv.x, fv.uv.y));
+        }
+        const int base = static_cast<int>(it.vertexFirst);
+        for (uint32_t k = it.first; k < it.first + it.count; ++k) idx.push_back(frame.indices[k] - base);
+        Geometry(Texture(it.texture, it.need));
+        break;
+      }
+      case DrawOp::Text: {
+        if (!text.hasFont()) break;
+        const TextDraw& run = frame.texts[it.first];
+        TextRequest req;
+        req.text = run.text;
+        req.richText = run.richText;
+        req.color = run.color;
+        req.size = run.size;
+        req.pixelsPerPoint = run.pixelsPerPoint;
+        req.font = run.font;
+        req.style = run.style;
+        req.lineSpacing = run.lineSpacing;
+        req.wrapWidth = run.wrapWidth;
+        req.alignment = run.alignment;
+        TextBlock b = text.Layout(req);
+        if (b.empty()) break;
+        const Vec2 tl{run.box.x + (run.box.width - b.width) * run.anchor.x,
+                      run.box.y + (run.box.height - b.height) * run.anchor.y};
+        if (run.angle != 0)
+          text.Draw(b, tl, run.angle, run.pivot);
+        else
+          text.Draw(b, tl);
+        break;
+      }
+    }
+  }
+};
+
+}  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Engine& engine, std::string fontOverride)
     : renderer_(renderer),
       engine_(engine),
       textures_(std::make_unique<TextureCache>(renderer, engine.resources(), engine.log())),
-      text_(std::make_unique<TextRenderer>(renderer, engine.log(), std::move(fontOverride))) {
+      text_(std::make_unique<TextRenderer>(renderer, engine.log(), std::move(fontOverride))),
+      assets_(std::make_unique<SdlAssets>(*textures_, *text_)) {
   UpdateOutputSize();
 }
 
@@ -27,95 +183,23 @@ void SdlRenderer::UpdateOutputSize() {
 }
 
 void SdlRenderer::Render(Engine& engine) {
-  stats_ = {};
   if (box_.logicalWidth != engine.screen().width || box_.logicalHeight != engine.screen().height) UpdateOutputSize();
+  frame_.layers = layers_;
+  BuildRenderFrame(engine, box_, *assets_, frame_);
+  const FrameCounts& n = frame_.counts;
+  stats_ = {n.cameras, n.sprites, n.texts, n.lines, n.meshes, n.triangles, n.particles, n.uiImages, n.uiTexts,
+            n.guiCommands, 0};
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox bars
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  Painter p{renderer_, engine, *textures_, *text_, box_, stats_, layers_};
-  p.clip = {0, 0, box_.windowWidth, box_.windowHeight};
-  p.DrawCameras();
-  p.Clip(p.ContentRect());
-  p.DrawUi();
-  p.DrawGui();
+  Rasteriser ras{renderer_, frame_, *textures_, *text_, stats_, batch_, batchIndices_};
+  ras.clip = {0, 0, box_.windowWidth, box_.windowHeight};
+  for (const DrawItem& it : frame_.items) ras.Draw(it);
   SDL_RenderSetClipRect(renderer_, nullptr);
   text_->EndFrame();
   textures_->EndFrame();
-}
-
-// --- shared painter helpers ---------------------------------------------------
-
-void Painter::Clip(Rect window) {
-  SDL_Rect rc = ToSdlRect(window.Intersect(box.content()));
-  SDL_RenderSetClipRect(r, &rc);
-  clip = rc;
-}
-
-void Painter::Fill(Rect window, Color c) {
-  SDL_SetRenderDrawColor(r, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-  SDL_FRect fr{window.x, window.y, window.width, window.height};
-  SDL_RenderFillRectF(r, &fr);
-}
-
-// An upright rectangle with an upright piece of texture goes through the
-// renderer's copy, which the software renderer does far faster than triangles.
-static bool Upright(const Vec2 (&c)[4], const Vec2 (&uv)[4]) {
-  auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
-  auto sameUv = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
-  return same(c[0].y, c[1].y) && same(c[2].y, c[3].y) && same(c[0].x, c[3].x) && same(c[1].x, c[2].x) &&
-         c[1].x > c[0].x && c[3].y > c[0].y && sameUv(uv[0].y, uv[1].y) && sameUv(uv[2].y, uv[3].y) &&
-         sameUv(uv[0].x, uv[3].x) && sameUv(uv[1].x, uv[2].x);
-}
-
-void Painter::Quad(SDL_Texture* tex, const Vec2 (&c)[4], const Vec2 (&uv)[4], Color col) {
-  if (tex && Upright(c, uv)) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[0].y, v1 = uv[3].y;
-    int flip = SDL_FLIP_NONE;
-    if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
-    if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
-    SDL_Rect src{static_cast<int>(std::lround(Clamp01(u0) * tw)), static_cast<int>(std::lround(Clamp01(v0) * th)), 0, 0};
-    src.w = std::max(1, static_cast<int>(std::lround(Clamp01(u1) * tw)) - src.x);
-    src.h = std::max(1, static_cast<int>(std::lround(Clamp01(v1) * th)) - src.y);
-    // Whole pixels, and the texture's own size when it is within a pixel of
-    // it: the software renderer then copies without scaling.
-    SDL_Rect dst{static_cast<int>(std::lround(Clamp(c[0].x, -1e6f, 1e6f))), static_cast<int>(std::lround(Clamp(c[0].y, -1e6f, 1e6f))),
-                 static_cast<int>(std::lround(Clamp(c[1].x - c[0].x, 0.0f, 1e6f))),
-                 static_cast<int>(std::lround(Clamp(c[3].y - c[0].y, 0.0f, 1e6f)))};
-    if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) dst.w = src.w, dst.h = src.h;
-    // A stretch that stays the same is made once and then copied. Only when
-    // nothing of it is clipped: a clipped stretch samples differently.
-    if (flip == SDL_FLIP_NONE && (dst.w != src.w || dst.h != src.h) && dst.x >= clip.x && dst.y >= clip.y &&
-        dst.x + dst.w <= clip.x + clip.w && dst.y + dst.h <= clip.y + clip.h) {
-      if (SDL_Texture* stretched = textures.Stretched(tex, src, dst.w, dst.h)) {
-        tex = stretched;
-        src = {0, 0, dst.w, dst.h};
-      }
-    }
-    SDL_SetTextureColorMod(tex, ToByte(col.r), ToByte(col.g), ToByte(col.b));
-    SDL_SetTextureAlphaMod(tex, ToByte(col.a));
-    if (flip == SDL_FLIP_NONE)
-      SDL_RenderCopy(r, tex, &src, &dst);
-    else
-      SDL_RenderCopyEx(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    ++stats.geometryCalls;
-    return;
-  }
-  geo.Clear();
-  geo.Quad(Vertex(c[0], col, uv[0].x, uv[0].y), Vertex(c[1], col, uv[1].x, uv[1].y), Vertex(c[2], col, uv[2].x, uv[2].y),
-           Vertex(c[3], col, uv[3].x, uv[3].y));
-  if (geo.Draw(r, tex)) ++stats.geometryCalls;
-}
-
-void Painter::Rectangle(SDL_Texture* tex, Rect w, Rect uv, Color col) {
-  const Vec2 c[4] = {{w.x, w.y}, {w.xMax(), w.y}, {w.xMax(), w.yMax()}, {w.x, w.yMax()}};
-  const Vec2 t[4] = {{uv.x, uv.y}, {uv.xMax(), uv.y}, {uv.xMax(), uv.yMax()}, {uv.x, uv.yMax()}};
-  Quad(tex, c, t, col);
 }
 
 }  // namespace eng::sdl

@@ -1,9 +1,9 @@
 #pragma once
-// Draws the engine's component data through an SDL renderer: every enabled
-// camera in depth order (sprites, text labels, lines, meshes, particles in
-// sorting order), then the screen-space UI in hierarchy order, then the GUI
-// pass's draw list. It draws; presenting is the caller's step, so a frame
-// can be read back first.
+// Rasterises the engine's render frame (render_frame.hpp: every camera's
+// sorted, projected items, the screen-space UI, the GUI pass's draw list)
+// through an SDL renderer. The frame is built by the engine, not here; this
+// only draws it. Presenting is the caller's step, so a frame can be read
+// back first.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "platform/engine/engine.hpp"
 
 struct SDL_Renderer;
+struct SDL_Vertex;
 
 namespace eng::sdl {
 
@@ -36,6 +37,8 @@ class SdlRenderer final : public RenderBackend {
   void UpdateOutputSize();
   const Letterbox& letterbox() const { return box_; }
   const RenderStats& stats() const { return stats_; }
+  // The frame last drawn.
+  const RenderFrame& frame() const { return frame_; }
   TextureCache& textures() { return *textures_; }
   TextRenderer& text() { return *text_; }
   SDL_Renderer* sdl() const { return renderer_; }
@@ -48,6 +51,10 @@ class SdlRenderer final : public RenderBackend {
   std::vector<std::string> layers_{"Background", "Default", "Foreground", "Effects", "UI"};
   Letterbox box_;
   RenderStats stats_;
+  RenderFrame frame_;
+  std::unique_ptr<RenderAssets> assets_;
+  std::vector<SDL_Vertex> batch_;
+  std::vector<int> batchIndices_;
 };
 
 }  // namespace eng::sdl

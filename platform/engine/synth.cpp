@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/synth.hpp"
+#include "platform/engine/synth.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "platform/engine/math.hpp"
 
-namespace eng::sdl {
+namespace eng {
 namespace {
 
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
@@ -237,4 +237,4 @@ SynthSound Synthesize(SoundRecipe r, int rate) {
   return m.Finish(false);
 }
 
-}  // namespace eng::sdl
+}  // namespace eng

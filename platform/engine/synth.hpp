@@ -2,12 +2,13 @@
 // The game's sounds, synthesised at start-up so the repository holds no
 // media files. A clip's name picks a recipe (reel stop click, coin count-up
 // loop, fanfares, music loops, ...); unknown names get a short blip.
+// Plain samples, so any sound backend can play them.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace eng::sdl {
+namespace eng {
 
 enum class SoundRecipe {
   ReelStop, CoinCountUp, CoinAdded, FreeSpins, BonusAnnounce, BonusStart, BonusMusic, ChestOpen,
@@ -26,4 +27,4 @@ SoundRecipe RecipeForClip(std::string_view clipName);
 const char* RecipeName(SoundRecipe r);
 SynthSound Synthesize(SoundRecipe r, int rate = 44100);
 
-}  // namespace eng::sdl
+}  // namespace eng
