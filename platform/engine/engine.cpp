@@ -128,30 +128,37 @@ void Engine::RunUpdates() {
   });
 }
 
-UiElement* Engine::UiElementAt(Vec2 p) const {
-  Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
-  UiElement* top = nullptr;
-  // Hierarchy order: roots in creation order, each depth-first.
+std::vector<GameObject*> Engine::HierarchyOrder() const {
+  std::vector<GameObject*> out;
   std::vector<const Transform*> stack;
   for (auto it = gameObjects_.rbegin(); it != gameObjects_.rend(); ++it)
     if (*it && (*it)->alive() && !(*it)->transform().parent()) stack.push_back(&(*it)->transform());
   while (!stack.empty()) {
     const Transform* t = stack.back();
     stack.pop_back();
-    const GameObject& go = t->gameObject();
-    if (!go.activeSelf()) continue;
+    GameObject& go = t->gameObject();
+    if (!go.alive() || !go.activeSelf()) continue;  // nor anything below it
+    out.push_back(&go);
+    const auto& ch = t->children();
+    for (auto c = ch.rbegin(); c != ch.rend(); ++c) stack.push_back(*c);
+  }
+  return out;
+}
+
+UiElement* Engine::UiElementAt(Vec2 p) const {
+  Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
+  UiElement* top = nullptr;  // the last hit in drawing order is on top
+  for (GameObject* go : HierarchyOrder()) {
     // On one object the control (button, drop-down) takes the press, not
     // the image it draws with.
     UiElement* hitHere = nullptr;
-    for (UiElement* el : go.GetComponents<UiElement>()) {
+    for (UiElement* el : go->GetComponents<UiElement>()) {
       if (!el->enabled || !el->raycastTarget || !el->Contains(p, size)) continue;
       bool control = dynamic_cast<Button*>(el) || dynamic_cast<Dropdown*>(el);
       if (!hitHere || control) hitHere = el;
       if (control) break;
     }
     if (hitHere) top = hitHere;
-    const auto& ch = t->children();
-    for (auto c = ch.rbegin(); c != ch.rend(); ++c) stack.push_back(*c);
   }
   return top;
 }

@@ -97,6 +97,10 @@ class Engine {
   std::vector<T*> FindObjectsOfType() const;
   // Every live object, active or not, in creation order.
   std::vector<GameObject*> AllObjects() const;
+  // Active objects in hierarchy order: roots in creation order, each followed
+  // by its children depth-first. Screen-space UI is drawn in this order (later
+  // on top) and hit-tested against it.
+  std::vector<GameObject*> HierarchyOrder() const;
 
   // Destroy at the end of the frame (after `delay` seconds when given).
   void Destroy(GameObject* obj, float delay = 0);

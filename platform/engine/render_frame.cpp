@@ -87,12 +87,6 @@ Vec2 EdgePoint(Rect r, float deg) {
   return {r.x + hw + dx * t, r.y + hh + dy * t};
 }
 
-void Walk(GameObject& go, std::vector<GameObject*>& out) {
-  if (!go.alive() || !go.activeInHierarchy()) return;
-  out.push_back(&go);
-  for (Transform* c : go.transform().children()) Walk(c->gameObject(), out);
-}
-
 struct Look {
   Color fill;
   Color edge;
@@ -607,9 +601,7 @@ class Builder {
 
   // --- screen-space UI ------------------------------------------------------------
   void Ui() {
-    order_.clear();
-    for (GameObject* go : engine_.AllObjects())
-      if (!go->transform().parent()) Walk(*go, order_);
+    order_ = engine_.HierarchyOrder();
     const Vec2 screen{static_cast<float>(engine_.screen().width), static_cast<float>(engine_.screen().height)};
     const float s = box_.scale;
     for (GameObject* go : order_) {
