@@ -92,6 +92,8 @@ class UserData : public eng::Behaviour {
   int bonusGame = 0;
   bool inExternalBonusGame = false;
   bool inBonusGame = false;
+  // Marked before every trip; not stored, read by nothing.
+  bool dataSaved = false;
   int interstitialCounter = 0;
   int interstitialBonusCounter = 0;
   eng::DateTime lastFreeBonusDate;  // local

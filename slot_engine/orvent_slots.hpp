@@ -26,6 +26,8 @@
 
 namespace slots {
 
+struct BonusTripInfo;
+
 class UserData;
 
 // A boost's remaining time as minutes and seconds, "mm:ss", both truncated;
@@ -325,7 +327,7 @@ class OrventSlots final : public eng::Behaviour {
   void InterstitialAds();
 
   // --- bonus game hand-off (EndExternalBonusGame and the displays in startup.cpp; the trips
-  // in slot_features/bonus_trips.cpp, which for now hand play straight back) ------------------
+  // in slot_features/bonus_trips.cpp) --------------------------------------------------------
   eng::Routine Wheel();
   eng::Routine Memory();
   eng::Routine Dice();
@@ -382,8 +384,10 @@ class OrventSlots final : public eng::Behaviour {
   // The symbol kinds the frequency boosts change (null when the table lacks them).
   IconInfo* BonusKind();
   IconInfo* ScatterKind();
-  // A bonus trip whose scene is not built yet: logs it and hands play back.
-  void SkipTrip(const char* trip, const char* scene);
+  // A trip whose scene this game does not have: logs it and says so (true).
+  bool RefuseTrip(const char* trip, const char* scene);
+  // The four bonus trips, told apart by their scene, value and flag (bonus_trips.cpp).
+  eng::Routine BonusTrip(const BonusTripInfo& trip);
   // Per-frame steps of the spin cycle.
   void MoveReels(float dt);
   void SpringBack(float dt);
