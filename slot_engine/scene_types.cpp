@@ -242,6 +242,7 @@ const FieldTable& FieldsOf<OrventSlots>() {
           .Add("boostPanel", &T::boostPanel)
           .Add("MenuPanel", &T::MenuPanel)
           .Add("InfoPanel", &T::InfoPanel)
+          .Add("HistoryPanel", &T::HistoryPanel)
           .Add("TriplePayoutPanel", &T::TriplePayoutPanel)
           .Add("TripleX", &T::TripleX)
           .Add("TripleTimerText", &T::TripleTimerText)
