@@ -3,6 +3,7 @@
 #include <random>
 
 #include "slot_engine/plomvale_scene.hpp"
+#include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
 #include "platform/ads/house_ads.hpp"
@@ -97,6 +98,8 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
     if (error) *error = "unknown scene \"" + start + "\"";
     return std::nullopt;
   }
+  // Any other scene starts with the profile as the trip there leaves it.
+  if (start != kPlomvaleSceneName && start != StartSceneName()) LeaveProfileAsATripTo(e, start);
   try {
     e.LoadSceneNow(start);
   } catch (const std::exception& ex) {

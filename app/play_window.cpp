@@ -116,8 +116,9 @@ int RunScreenshot(const PlayOptions& o) {
     return 1;
   }
   // A screenshot never touches the player's stored game unless a data folder is named.
-  // Pictures are of the game alone: no advertising.
-  auto session = Start(o, o.dataDir.empty(), false);
+  // Without a data folder a picture is of the game alone; with one it is the
+  // player's game, advertising included.
+  auto session = Start(o, o.dataDir.empty(), !o.dataDir.empty());
   if (!session) return 1;
   eng::Engine& e = *session->engine;
   eng::sdl::SdlRunOptions ro;

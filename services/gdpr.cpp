@@ -18,6 +18,7 @@ void GDPR::Answer(bool yes) {
   s.SetInt("result_gdpr_sdk", yes ? 1 : 0);
   s.Save();
   if (eng::GameObject* p = mainPanel.get()) p->SetActive(false);
+  if (eng::GameObject* p = (yes ? yesPanel : noPanel).get()) p->SetActive(true);
 }
 
 void GDPR::onYesClick() { Answer(true); }

@@ -2,7 +2,8 @@
 // The consent screen of the scene "GDPR": the notice about personalised
 // advertising with a yes and a no control, the advertising vendor's
 // privacy-policy link and a close control that moves on. Either answer is
-// stored for good ("result_gdpr" 1; "result_gdpr_sdk" 1 for yes, 0 for no).
+// stored for good ("result_gdpr" 1; "result_gdpr_sdk" 1 for yes, 0 for no);
+// the notice's panel then gives way to the yes or the no panel.
 #include <string>
 
 #include "platform/engine/behaviour.hpp"

@@ -26,6 +26,8 @@
 
 namespace slots {
 
+struct BonusTripInfo;
+
 class UserData;
 
 // A boost's remaining time as minutes and seconds, "mm:ss", both truncated;
@@ -97,6 +99,7 @@ class OrventSlots final : public eng::Behaviour {
   eng::Ref<eng::GameObject> boostPanel;
   eng::Ref<eng::GameObject> MenuPanel;
   eng::Ref<eng::GameObject> InfoPanel;
+  eng::Ref<eng::GameObject> HistoryPanel;  // the recall: one page per play
   eng::Ref<eng::GameObject> TriplePayoutPanel;
   eng::Ref<eng::Button> TripleX;
   eng::Ref<eng::UiText> TripleTimerText;
@@ -280,6 +283,14 @@ class OrventSlots final : public eng::Behaviour {
   void MenuQuit();
   void InfoOn();
   void InfoQuit();
+  // --- the recall's pages (slot_features/history_page.cpp) --------------------
+  void HistoryOn();
+  void HistoryQuit();
+  void HistoryNext();
+  void HistoryPrev();
+  // Fills the page of the play `historyPage` steps back from the newest.
+  void ShowHistoryPage();
+  int historyPage = 0;
   void TriplePayoutOn();
   void TriplePayoutQuit();
   void CloseInternetPanel();
@@ -316,7 +327,7 @@ class OrventSlots final : public eng::Behaviour {
   void InterstitialAds();
 
   // --- bonus game hand-off (EndExternalBonusGame and the displays in startup.cpp; the trips
-  // in slot_features/bonus_trips.cpp, which for now hand play straight back) ------------------
+  // in slot_features/bonus_trips.cpp) --------------------------------------------------------
   eng::Routine Wheel();
   eng::Routine Memory();
   eng::Routine Dice();
@@ -373,8 +384,10 @@ class OrventSlots final : public eng::Behaviour {
   // The symbol kinds the frequency boosts change (null when the table lacks them).
   IconInfo* BonusKind();
   IconInfo* ScatterKind();
-  // A bonus trip whose scene is not built yet: logs it and hands play back.
-  void SkipTrip(const char* trip, const char* scene);
+  // A trip whose scene this game does not have: logs it and says so (true).
+  bool RefuseTrip(const char* trip, const char* scene);
+  // The four bonus trips, told apart by their scene, value and flag (bonus_trips.cpp).
+  eng::Routine BonusTrip(const BonusTripInfo& trip);
   // Per-frame steps of the spin cycle.
   void MoveReels(float dt);
   void SpringBack(float dt);

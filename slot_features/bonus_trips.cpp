@@ -1,51 +1,165 @@
 // The bonus games played in scenes of their own (wheel, memory, dice, horse
-// race), the card gamble and the leaderboard trips. The trips themselves come
-// with the scenes they lead to; until then a trip the rotation picks says
-// where it would go and hands play straight back, so the slot never stalls.
+// race), the card gamble and the leaderboard trips. A trip resets the coin
+// value its scene writes, marks the profile with the trip under way and
+// loads the scene; the start routine credits the value on the way back.
 #include <string>
 
+#include "platform/engine/animation.hpp"
+#include "platform/engine/audio.hpp"
 #include "platform/engine/log.hpp"
+#include "slot_features/bonus_trips.hpp"
+#include "profile/find_profile.hpp"
+#include "profile/handoff.hpp"
+#include "profile/user_data_template.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
 
 namespace slots {
 
-void OrventSlots::SkipTrip(const char* trip, const char* scene) {
-  UserData* u = profile();
-  // A refused trip must not leave its picks pending: free spins wait on them.
+enum class TripValue { Wheel, Memory, Bet };
+
+struct BonusTripInfo {
+  const char* name;
+  const char* scene;
+  TripValue value;
+  bool UserData::*flag;
+};
+
+namespace {
+
+constexpr BonusTripInfo kWheelTrip{"Wheel", "demo", TripValue::Wheel, &UserData::isWheelScene};
+constexpr BonusTripInfo kMemoryTrip{"Memory", "memorygame_qx", TripValue::Memory, &UserData::isMemoryScene};
+constexpr BonusTripInfo kDiceTrip{"Dice", "demoDice", TripValue::Memory, &UserData::isMemoryScene};
+constexpr BonusTripInfo kHorseRaceTrip{"HorceRace", "HorseRaceGame", TripValue::Bet, &UserData::isHorceRace};
+
+// A trip's hand-off value goes to 0 before the scene loads (the horse race
+// also takes its own stake).
+void ClearValue(TripValue v) {
+  switch (v) {
+    case TripValue::Wheel: WheelScore::coins = 0; break;
+    case TripValue::Memory: MemoryScore::coins = 0; break;
+    case TripValue::Bet:
+      BetScore::coins = 0;
+      BetScore::isBetGame = false;
+      break;
+  }
+}
+
+}  // namespace
+
+bool OrventSlots::RefuseTrip(const char* trip, const char* scene) {
+  if (engine().HasScene(scene)) return false;
+  log().Write(std::string(trip) + ": the trip to \"" + scene + "\" is refused: the scene is not in this game; play goes on in the slot");
+  return true;
+}
+
+// The rotation has moved on when a trip is called; a trip that does not go
+// leaves nothing pending, so free spins waiting on it go on.
+eng::Routine OrventSlots::BonusTrip(const BonusTripInfo& trip) {
+  {
+    UserData* u = profile();
+    if (!u || spinning || u->inBonusGame) {
+      tempBonusState = 0;
+      co_return;
+    }
+    if (RefuseTrip(trip.name, trip.scene)) {
+      tempBonusState = 0;
+      u->inBonusGame = false;
+      co_return;
+    }
+  }
+  StartCoroutine(ExternalBonusFade(), "ExternalBonusFade");
+  co_await eng::Wait(4);
+
+  UserData* u = profile();  // looked up again after the wait
+  if (!u) co_return;
+  ClearValue(trip.value);
+  SaveData();
+  u->*trip.flag = true;
+  HideUserData();
+  engine().ExitScene(trip.scene);
+}
+
+eng::Routine OrventSlots::Wheel() { return BonusTrip(kWheelTrip); }
+eng::Routine OrventSlots::Memory() { return BonusTrip(kMemoryTrip); }
+eng::Routine OrventSlots::Dice() { return BonusTrip(kDiceTrip); }
+eng::Routine OrventSlots::HorceRace() { return BonusTrip(kHorseRaceTrip); }
+
+// The announcement before a trip; the scene changes 0.9 s after it ends.
+eng::Routine OrventSlots::ExternalBonusFade() {
+  {
+    UserData* u = profile();
+    if (!u) co_return;
+    u->inBonusGame = true;
+    u->inExternalBonusGame = true;
+    if (eng::GameObject* s = scatterObject.get(); s && s->activeSelf()) s->SetActive(false);
+    if (auto* own = gameObject().GetComponent<eng::AudioSource>(); own && own->isPlaying()) own->Stop();
+    if (const AudioInfo* s = Sound(3))
+      if (eng::AudioSource* fx = specialAudio.get()) fx->PlayOneShot(s->audioClip, s->audioVolume);
+    if (eng::GameObject* word = bonusInfo.bonusText.get())
+      if (auto* anim = word->GetComponent<eng::Animation>()) anim->Play("ShowBonusWord");
+  }
+  co_await eng::Wait(3.1);
   tempBonusState = 0;
-  if (!u || spinning || u->inBonusGame) return;
-  log().Write(std::string(trip) + ": the trip to \"" + scene + "\" is not built yet; play goes on in the slot");
-  u->inBonusGame = false;
+  if (const AudioInfo* s = Sound(4))
+    if (eng::AudioSource* fx = specialAudio.get()) fx->PlayOneShot(s->audioClip, s->audioVolume);
 }
 
-eng::Routine OrventSlots::Wheel() {
-  SkipTrip("Wheel", "demo");
-  co_return;
+// The card gamble on the last win: the stake leaves the balance as the
+// gamble scene opens.
+void OrventSlots::Double() {
+  UserData* u = profile();
+  if (!u || spinning || u->inBonusGame || u->scatterSpinning) return;
+  if (u->winDoubleBet && RefuseTrip("Double", "Blackjack")) return;
+  Score::coins = u->coins;
+  BetScore::coins = totalPayout;
+  SaveData();
+  if (!u->winDoubleBet) return;
+  u->winDoubleBet = false;
+  u->isDoubleWinScene = true;
+  u->MoveCoins(-totalPayout, CoinKind::GambleStake);
+  u->fluxCoins = u->coins;
+  engine().ExitScene("Blackjack");
 }
 
-eng::Routine OrventSlots::Memory() {
-  SkipTrip("Memory", "memorygame_qx");
-  co_return;
+void OrventSlots::LeaderBoard() {
+  UserData* u = profile();
+  if (!u || spinning || u->inBonusGame || u->scatterSpinning) return;
+  if (RefuseTrip("LeaderBoard", "LeaderBoardSampleScene")) return;
+  Score::coins = u->coins;
+  BetScore::coins = totalPayout;
+  SaveData();
+  engine().ExitScene("LeaderBoardSampleScene");
 }
 
-eng::Routine OrventSlots::Dice() {
-  SkipTrip("Dice", "demoDice");
-  co_return;
+void OrventSlots::SaveData() {
+  if (UserData* u = profile()) u->dataSaved = true;
 }
 
-eng::Routine OrventSlots::HorceRace() {
-  SkipTrip("HorceRace", "HorseRaceGame");
-  co_return;
-}
 
-// The announcement before a trip; comes with the trips.
-eng::Routine OrventSlots::ExternalBonusFade() { co_return; }
-// The card gamble trip on the last win; comes with the gamble scene.
-void OrventSlots::Double() {}
-// The leaderboard trip; comes with the leaderboard screen.
-void OrventSlots::LeaderBoard() {}
-// Marks the profile saved before a trip; comes with the trips.
-void OrventSlots::SaveData() {}
+void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene) {
+  const eng::Template* registered = engine.FindTemplate(kUserDataTemplateName);
+  UserData* u = FindOrCreateProfile(engine, registered ? *registered : UserDataTemplate());
+  if (!u) return;
+  auto leave = [&] {
+    u->dataSaved = true;
+    for (const char* name : {"CoinInfo", "ExpInfo", "LevelInfo"})
+      if (eng::GameObject* go = engine.Find(name)) go->SetActive(false);
+  };
+  for (const BonusTripInfo& t : {kWheelTrip, kMemoryTrip, kDiceTrip, kHorseRaceTrip}) {
+    if (scene != t.scene) continue;
+    u->inBonusGame = u->inExternalBonusGame = true;
+    ClearValue(t.value);
+    u->*t.flag = true;
+    leave();
+    return;
+  }
+  if (scene == "Blackjack" || scene == "LeaderBoardSampleScene") {
+    Score::coins = u->coins;
+    BetScore::coins = 0;
+    if (scene == "Blackjack") u->isDoubleWinScene = true;
+    leave();
+  }
+}
 
 }  // namespace slots

@@ -89,6 +89,26 @@ struct HouseAds::State {
     const std::string url = WithQuery(base + "/slots/house/ad", {{"sdk", sdk}, {"kind", KindName(kind)}}) + extra;
     pending.push_back({http->Get(url), std::move(done)});
   }
+  // The creative's picture, fetched once per creative and kept as the art
+  // "house_<id>"; until it is in, the creative shows as its headline.
+  std::vector<std::string> pictures, fetching;
+  static bool Has(const std::vector<std::string>& v, const std::string& id) {
+    return std::find(v.begin(), v.end(), id) != v.end();
+  }
+  void FetchPicture(const std::string& id) {
+    if (Has(pictures, id) || Has(fetching, id)) return;
+    fetching.push_back(id);
+    pending.push_back({http->Get(base + "/slots/house/creative/" + id + ".svg"), [this, id](const HttpReply& reply) {
+                         std::erase(fetching, id);
+                         const auto start = reply.text.find_first_not_of(" \t\r\n");
+                         const bool svg = reply.ok() && start != std::string::npos &&
+                                          (reply.text.compare(start, 4, "<svg") == 0 || reply.text.compare(start, 5, "<?xml") == 0);
+                         if (!svg) return;
+                         engine.resources().PutGenerated("art/house_" + id + ".svg", reply.text);
+                         pictures.push_back(id);
+                       }});
+  }
+  bool HasPicture(const std::string& id) const { return Has(pictures, id); }
   void Poll() {
     // Completions may start new requests: take the finished ones out first.
     std::vector<Pending> finished;
@@ -100,7 +120,12 @@ struct HouseAds::State {
         ++it;
       }
     }
-    for (auto& p : finished) p.done(p.request->reply());
+    for (auto& p : finished) {
+      const HttpReply& reply = p.request->reply();
+      if (reply.ok())
+        if (auto c = ParseFill(reply.text)) FetchPicture(c->id);
+      p.done(reply);
+    }
   }
   double now() const { return engine.time().time; }
   bool Closable() const {
@@ -352,28 +377,53 @@ void HouseAds::StageGui() {
   State& st = *state_;
   Gui& g = st.engine.gui();
   const Screen& sc = st.engine.screen();
+  const float d = sc.density > 0 ? sc.density : 1;
   const int oldDepth = g.depth;
   const Color oldBg = g.backgroundColor;
   g.depth = -1000;  // above the game's own GUI
+  auto style = [&](int size, TextAnchor align) {
+    GuiStyle s;
+    s.name = "houseAd";
+    s.fontSize = static_cast<int>(static_cast<float>(size) * d);
+    s.fontStyle = FontStyle::Bold;
+    s.alignment = align;
+    s.wordWrap = true;
+    s.normal.background = "gui.solid";
+    return s;
+  };
   if (st.banner && st.overlay == Overlay::None) {
+    const GuiStyle s = style(18, TextAnchor::MiddleCenter);
+    const bool picture = st.HasPicture(st.banner->id);
     g.backgroundColor = ToColor(st.banner->color);
-    g.Box(st.BannerRect(), st.banner->headline);
+    g.Box(st.BannerRect(), picture ? "" : st.banner->headline, &s);
+    if (picture) g.DrawTexture(st.BannerRect(), "house_" + st.banner->id, ScaleMode::ScaleToFit);
   }
   if (st.overlay != Overlay::None) {
     const auto& c = st.overlayCreative;
     const Rect full{0, 0, static_cast<float>(sc.width), static_cast<float>(sc.height)};
+    GuiStyle back = style(34, TextAnchor::LowerCenter);
+    back.padding = {24 * d, 24 * d, 24 * d, full.height * 0.25f};
     g.backgroundColor = ToColor(c.color);
-    g.Box(full, "");
+    g.Box(full, c.headline, &back);
     g.backgroundColor = oldBg;
-    g.Label({24, full.height * 0.4f, full.width - 48, 60}, c.headline);
+    if (st.HasPicture(c.id))
+      g.DrawTexture({24 * d, full.height * 0.25f, full.width - 48 * d, full.height * 0.3f}, "house_" + c.id,
+                    ScaleMode::ScaleToFit);
+    GuiStyle small = style(16, TextAnchor::UpperLeft);
+    small.normal.background.clear();
     const double age = st.now() - st.overlayStart;
+    const Rect top{24 * d, 24 * d, full.width - 120 * d, 40 * d};
     if (st.overlay == Overlay::Video) {
       const int left = static_cast<int>(std::ceil(std::max(0.0, kVideoSeconds - age)));
-      g.Label({24, 24, full.width - 120, 40}, left > 0 ? "Reward in " + std::to_string(left) : "Reward earned");
+      g.Label(top, left > 0 ? "Reward in " + std::to_string(left) : "Reward earned", &small);
     } else {
-      g.Label({24, 24, full.width - 120, 40}, "Advertisement");
+      g.Label(top, "Advertisement", &small);
     }
-    if (st.Closable()) g.Box(st.CloseRectGui(), "X");
+    if (st.Closable()) {
+      GuiStyle close = style(22, TextAnchor::MiddleCenter);
+      close.normal.background = "gui.button";
+      g.Box(st.CloseRectGui(), "X", &close);
+    }
   }
   g.depth = oldDepth;
   g.backgroundColor = oldBg;

@@ -309,8 +309,9 @@ void Engine::EndOfFrame() {
     try {
       DoLoadScene(name);
     } catch (...) {
-      // Logged by the load; the frame ends normally.
+      // Logged by the load; the frame ends normally and the scene may exit again.
     }
+    exitTaken_ = false;
   }
   CompactLists();
   services_.ForEachHook([this](EngineService& s) { s.EndOfFrame(*this); });
@@ -595,6 +596,20 @@ void Engine::LoadScene(std::string_view name) {
   if (pendingScene_.empty()) pendingScene_ = std::string(name);
 }
 
+bool Engine::ExitScene(std::string_view name) {
+  if (exitTaken_) {
+    log_.Write("Scene '" + activeScene_ + "' is already leaving; the exit to '" + std::string(name) + "' is dropped");
+    return false;
+  }
+  if (!HasScene(name)) {
+    log_.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
+    return false;
+  }
+  exitTaken_ = true;
+  LoadScene(name);
+  return true;
+}
+
 void Engine::LoadSceneNow(std::string_view name) {
   if (inFrame_) {
     // Loading here would pull the object lists from under the running pass.
@@ -607,6 +622,7 @@ void Engine::LoadSceneNow(std::string_view name) {
     return;
   }
   pendingScene_.clear();
+  exitTaken_ = false;
   try {
     DoLoadScene(std::string(name));
   } catch (...) {

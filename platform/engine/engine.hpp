@@ -141,6 +141,12 @@ class Engine {
   // thrown on to the caller. Asked inside a frame it waits for the frame's
   // end, like LoadScene.
   void LoadSceneNow(std::string_view name);
+  // A scene's exit: the first one asks for the load, every later one (in the
+  // same frame or the next ones: a back key and a button together, a return
+  // routine and a button) is dropped until a scene has been loaded or the
+  // load has failed. False when dropped or when `name` is not registered.
+  bool ExitScene(std::string_view name);
+  bool exitTaken() const { return exitTaken_; }
   const std::string& activeScene() const { return activeScene_; }
   const std::string& pendingScene() const { return pendingScene_; }
   int sceneLoads() const { return sceneLoads_; }
@@ -238,6 +244,7 @@ class Engine {
   std::map<std::string, ScenePrepare, std::less<>> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
+  bool exitTaken_ = false;
   int sceneLoads_ = 0;
   Ref<GameObject> pointerPressed_;
   Ref<UiElement> uiPressed_;

@@ -92,7 +92,8 @@ struct Look {
   Color edge;
 };
 
-// The looks of the default GUI skin ("gui.box", "gui.button.hover", ...).
+// The looks of the default GUI skin ("gui.box", "gui.button.hover", ...), and
+// "gui.solid", an opaque fill in the style's tint.
 bool BuiltInLook(const std::string& name, Look& out) {
   if (name.rfind("gui.", 0) != 0) return false;
   if (name == "gui.button") out = {{0.32f, 0.32f, 0.36f, 0.95f}, {0.6f, 0.6f, 0.66f, 1}};
@@ -100,6 +101,7 @@ bool BuiltInLook(const std::string& name, Look& out) {
   else if (name == "gui.button.active") out = {{0.2f, 0.2f, 0.24f, 0.95f}, {0.85f, 0.85f, 0.9f, 1}};
   else if (name == "gui.textfield") out = {{0.08f, 0.08f, 0.1f, 0.95f}, {0.45f, 0.45f, 0.5f, 1}};
   else if (name == "gui.textfield.focused") out = {{0.08f, 0.08f, 0.1f, 0.95f}, {0.9f, 0.8f, 0.3f, 1}};
+  else if (name == "gui.solid") out = {{1, 1, 1, 1}, {1, 1, 1, 1}};  // opaque: the tint is the colour
   else out = {{0.1f, 0.1f, 0.12f, 0.8f}, {0.35f, 0.35f, 0.4f, 1}};
   return true;
 }

@@ -31,6 +31,7 @@ bool Resources::Exists(const std::string& name) const {
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& name) const {
+  if (const std::string* g = Generated(name)) return *g;
   auto p = Resolve(name);
   if (!p) return std::nullopt;
   // Regular files only, and no larger than a content file may be.

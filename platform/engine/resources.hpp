@@ -3,6 +3,7 @@
 // Names are relative paths with '/' separators; names that would leave the
 // folder ("..", absolute paths) are refused.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,17 @@ class Resources {
   // their names, so listings never depend on the file system's order.
   std::vector<std::string> List(const std::string& folder) const;
 
+  // Resources made while the game runs (pictures fetched from the game's
+  // server): kept in memory under a name of their own, found before files.
+  void PutGenerated(const std::string& name, std::string text) { generated_[name] = std::move(text); }
+  const std::string* Generated(const std::string& name) const {
+    auto it = generated_.find(name);
+    return it == generated_.end() ? nullptr : &it->second;
+  }
+
  private:
   std::filesystem::path root_;
+  std::map<std::string, std::string, std::less<>> generated_;
 };
 
 }  // namespace eng

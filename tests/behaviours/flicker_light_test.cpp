@@ -15,13 +15,18 @@ TEST_F(Flicker, SwitchesOnEveryWholePeriodOverManyFrames) {
   struct Case {
     float period;
     double step;
-    int switchesPerEight;  // whole periods in eight frames, as a fraction of 8: floor(k * this / 8)
+    int num, den;  // whole periods after k frames: k * num / den, in exact integers
     bool startOn;
+    int frames;
   };
-  // 0.25 s at 60 fps: every 15 frames; 0.125 s: every 7.5 frames (8, 15, 23, 30, ...);
-  // 0.1 s at 16 fps: the first frame at or after each tenth (2, 4, 5, 7, 8, ...).
   const Case cases[] = {
-      {0.25f, 1.0 / 60, 0, true}, {0.125f, 1.0 / 60, 0, false}, {0.1f, 1.0 / 16, 5, true}};
+      {0.25f, 1.0 / 60, 1, 15, true, 90},    // every 15 frames
+      {0.125f, 1.0 / 60, 2, 15, false, 90},  // every 7.5 frames: 8, 15, 23, 30, ...
+      {0.1f, 1.0 / 16, 5, 8, true, 90},      // the first frame at or after each tenth: 2, 4, 5, 7, 8, ...
+      // 1/50 s rounds down as a float, so game time falls ever further short
+      // of whole seconds; each switch must still land on its own frame.
+      {1.0f, 1.0 / 50, 1, 50, true, 20000},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "period " << c.period << " step " << c.step);
     auto& go = e.CreateGameObject("lamp");
@@ -30,15 +35,9 @@ TEST_F(Flicker, SwitchesOnEveryWholePeriodOverManyFrames) {
     auto& f = go.AddComponent<FlickerLight>();
     f.period = c.period;
     Frames(1, c.step);  // the first frame: the count starts here
-    // Whole periods after k further frames, in exact integers.
-    auto turns = [&](int k) {
-      if (c.switchesPerEight) return k * c.switchesPerEight / 8;
-      const int framesTimesTwo = static_cast<int>(std::lround(2 * c.period / c.step));  // 30 or 15
-      return 2 * k / framesTimesTwo;
-    };
-    for (int k = 0; k <= 90; ++k) {
+    for (int k = 0; k <= c.frames; ++k) {
       if (k > 0) Frames(1, c.step);
-      const bool expectOn = (turns(k) % 2 == 0) == c.startOn;
+      const bool expectOn = (k * c.num / c.den % 2 == 0) == c.startOn;
       ASSERT_EQ(light.enabled, expectOn) << "frame " << k;
     }
     e.DestroyImmediate(&go);

@@ -338,8 +338,14 @@ TEST(Gdpr, EitherAnswerIsStoredForGoodAndTheScreenMovesOn) {
     l.engine.RegisterScene("AdsStart", [](eng::Engine& e) { e.CreateGameObject("next"); });
     auto& panel = l.engine.CreateGameObject("mainPanel");
     auto& text = l.engine.CreateGameObject("mainText", &panel.transform()).AddComponent<eng::UiText>();
+    auto& yesPanel = l.engine.CreateGameObject("yesPanel");
+    auto& noPanel = l.engine.CreateGameObject("noPanel");
+    yesPanel.SetActive(false);
+    noPanel.SetActive(false);
     auto& screen = l.engine.CreateGameObject("GDPR").AddComponent<slots::GDPR>();
     screen.mainPanel = panel;
+    screen.yesPanel = yesPanel;
+    screen.noPanel = noPanel;
     screen.mainText = text;
     screen.nextScene = "AdsStart";
     l.run.RunFrames(1);
@@ -348,6 +354,8 @@ TEST(Gdpr, EitherAnswerIsStoredForGoodAndTheScreenMovesOn) {
     EXPECT_EQ(l.settings->GetInt("result_gdpr"), 1);
     EXPECT_EQ(l.settings->GetInt("result_gdpr_sdk"), yes ? 1 : 0);
     EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(yesPanel.activeSelf(), yes);
+    EXPECT_EQ(noPanel.activeSelf(), !yes);
     screen.gameObject().SendMessage("onPLClick");
     EXPECT_EQ(l.engine.application().openedUrls(), std::vector<std::string>{"https://ads.dravolk.example.com/privacy"});
     screen.gameObject().SendMessage("onCloseClick");

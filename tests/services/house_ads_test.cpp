@@ -78,15 +78,25 @@ TEST_F(HouseFixture, BannersShowAtTheBottomAtTheirSize) {
   ASSERT_TRUE(RunUntil([&] { return house->bannerShown(); }));
   EXPECT_EQ(house->bannerRect().y + house->bannerRect().height, 1024);
   EXPECT_EQ(house->bannerRect().width, 320);
+  // The headline until the creative's picture has come in, then the picture.
+  auto boxAtBottom = [&]() -> const eng::GuiDrawCommand* {
+    for (const auto* c : engine.gui().drawList().All(eng::GuiCommandKind::Box))
+      if (c->rect.y == 1024 - 50 && c->rect.width == 320) return c;
+    return nullptr;
+  };
+  auto pictureShown = [&] { return !engine.gui().drawList().All(eng::GuiCommandKind::Texture).empty(); };
   run.RunFrames(1);
-  const auto* box = engine.gui().drawList().FindText("Play One");
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->rect.y, 1024 - 50);
+  ASSERT_NE(boxAtBottom(), nullptr);
+  EXPECT_TRUE(boxAtBottom()->text == "Play One" || pictureShown());
+  ASSERT_TRUE(RunUntil(pictureShown));
+  EXPECT_EQ(engine.gui().drawList().All(eng::GuiCommandKind::Texture).front()->texture, "house_one");
+  EXPECT_EQ(engine.resources().LoadText("art/house_one.svg").value_or("").rfind("<svg", 0), 0u);
 
   house->network().HideBanner();
   run.RunFrames(1);
   EXPECT_FALSE(house->bannerShown());
-  EXPECT_EQ(engine.gui().drawList().FindText("Play One"), nullptr);
+  EXPECT_EQ(boxAtBottom(), nullptr);
+  EXPECT_FALSE(pictureShown());
 
   // The mediation banner, full width.
   house->mediation().SetFullWidthBanners(true);

@@ -154,16 +154,20 @@ TextureCache::Source& TextureCache::Load(const std::string& name) {
   if (it != sources_.end()) return it->second;
   Source& s = sources_[name];
   const std::string file = "art/" + name + ".svg";
-  auto path = resources_.Resolve(file);
-  std::ifstream in;
-  if (path) in.open(*path, std::ios::binary);
-  if (!in) {
-    log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
-    return s;
+  if (const std::string* made = resources_.Generated(file)) {
+    s.svg = *made;
+  } else {
+    auto path = resources_.Resolve(file);
+    std::ifstream in;
+    if (path) in.open(*path, std::ios::binary);
+    if (!in) {
+      log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
+      return s;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    s.svg = ss.str();
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  s.svg = ss.str();
   // Rasterise small once to learn the picture's proportions.
   SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(std::min<size_t>(s.svg.size(), INT32_MAX)));
   SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 64, 0) : nullptr;

@@ -1,5 +1,6 @@
 #include "platform/engine/behaviours/flicker_light.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine.hpp"
@@ -22,9 +23,11 @@ void FlickerLight::Update() {
     startOn_ = l->enabled;
     startTime_ = time().time;
   }
-  // Whole periods passed since the start; the nudge keeps a switch that
-  // falls exactly on a frame from slipping to the next one through rounding.
-  const double turns = std::floor((time().time - startTime_ + 1e-6) / static_cast<double>(period));
+  // Whole periods passed since the start. Game time is a sum of rounded
+  // frame steps, so a switch due exactly on a frame may be computed a hair
+  // short of it; the same margin as TimeReached keeps it on that frame.
+  const double elapsed = time().time - startTime_;
+  const double turns = std::floor((elapsed + 1e-7 * std::max(1.0, elapsed)) / static_cast<double>(period));
   const bool odd = std::fmod(turns, 2.0) != 0.0;
   l->enabled = odd ? !startOn_ : startOn_;
 }
