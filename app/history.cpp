@@ -57,7 +57,10 @@ void PrintHistory(const std::vector<eng::PlayRecord>& plays, bool json, std::ost
     }
     for (const SpinRecord::Line& l : r->lines) {
       std::string cells;
-      for (int row : l.rows) cells += (cells.empty() ? "" : ",") + std::to_string(row);
+      for (int row : l.rows) {
+        if (!cells.empty()) cells += ',';
+        cells += std::to_string(row);
+      }
       out << fmt::format("  line {} paid {} (rows {})\n", l.line + 1, eng::FormatNumber(l.win), cells);
     }
     out << "\n";

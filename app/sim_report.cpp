@@ -29,34 +29,6 @@ int WinBucket(double x) {
   return 6;
 }
 
-void SimReport::Add(const SpinOutcome& s) {
-  if (!s.freeSpin || !open_) {
-    Finish();
-    open_ = true;
-  }
-  ++spins;
-  if (s.freeSpin) ++freeSpins; else ++paidSpins;
-  totalStaked += s.deduction;
-  totalWon += s.win;
-  (s.freeSpin ? freeWon : baseWon) += s.win;
-  roundStake_ += s.deduction;
-  roundWin_ += s.win;
-  winningSpins += s.win > 0;
-  const double inLineBets = s.lineBet > 0 ? s.win / s.lineBet : 0;
-  largestWinLineBets = std::max(largestWinLineBets, inLineBets);
-  // The bucket without branches: win sizes vary too much to predict.
-  const size_t bucket = static_cast<size_t>(inLineBets > 0) + (inLineBets >= 1) + (inLineBets >= 5) +
-                        (inLineBets >= 20) + (inLineBets >= 100) + (inLineBets >= 500);
-  ++winSizes[bucket];
-  if (s.freeSpinsAwarded > 0) {
-    ++freeSpinAwards;
-    if (s.freeSpin) ++freeSpinAwardsInSeries;
-    freeSpinsAwarded += static_cast<uint64_t>(s.freeSpinsAwarded);
-  }
-  if (s.bonusSymbols > 0) ++bonusTriggers[static_cast<size_t>(std::clamp(s.bonusSymbols, 0, 5))];
-  if (s.fiveOfKind) ++fiveOfKind;
-}
-
 void SimReport::AddBonusGame(int kind) { ++rotationTriggers[static_cast<size_t>(std::clamp(kind, 0, 5))]; }
 
 void SimReport::AddChestGame(int picks, double won) {
@@ -65,16 +37,6 @@ void SimReport::AddChestGame(int picks, double won) {
   chestWon += won;
   totalWon += won;
   roundWin_ += won;
-}
-
-void SimReport::Finish() {
-  if (!open_) return;
-  ++rounds;
-  sumW2 += roundWin_ * roundWin_;
-  sumS2 += roundStake_ * roundStake_;
-  sumWS += roundWin_ * roundStake_;
-  roundWin_ = roundStake_ = 0;
-  open_ = false;
 }
 
 void SimReport::Merge(const SimReport& o) {

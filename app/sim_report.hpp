@@ -8,6 +8,7 @@
 // not. The 95 % interval is the ratio estimator's normal interval over rounds:
 // RTP = sum(win) / sum(stake), se^2 = sum((win_i - RTP * stake_i)^2) /
 // (n (n - 1) mean(stake)^2).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +77,46 @@ class SimReport {
   bool open_ = false;
   double roundWin_ = 0, roundStake_ = 0;
 };
+
+// Add and Finish run once per simulated spin: inline, so the simulator's
+// loop keeps them beside its own work.
+inline void SimReport::Add(const SpinOutcome& s) {
+  if (!s.freeSpin || !open_) {
+    Finish();
+    open_ = true;
+  }
+  ++spins;
+  if (s.freeSpin) ++freeSpins; else ++paidSpins;
+  totalStaked += s.deduction;
+  totalWon += s.win;
+  (s.freeSpin ? freeWon : baseWon) += s.win;
+  roundStake_ += s.deduction;
+  roundWin_ += s.win;
+  winningSpins += s.win > 0;
+  const double inLineBets = s.lineBet > 0 ? s.win / s.lineBet : 0;
+  largestWinLineBets = std::max(largestWinLineBets, inLineBets);
+  // The bucket without branches: win sizes vary too much to predict.
+  const size_t bucket = static_cast<size_t>(inLineBets > 0) + (inLineBets >= 1) + (inLineBets >= 5) +
+                        (inLineBets >= 20) + (inLineBets >= 100) + (inLineBets >= 500);
+  ++winSizes[bucket];
+  if (s.freeSpinsAwarded > 0) {
+    ++freeSpinAwards;
+    if (s.freeSpin) ++freeSpinAwardsInSeries;
+    freeSpinsAwarded += static_cast<uint64_t>(s.freeSpinsAwarded);
+  }
+  if (s.bonusSymbols > 0) ++bonusTriggers[static_cast<size_t>(std::clamp(s.bonusSymbols, 0, 5))];
+  if (s.fiveOfKind) ++fiveOfKind;
+}
+
+inline void SimReport::Finish() {
+  if (!open_) return;
+  ++rounds;
+  sumW2 += roundWin_ * roundWin_;
+  sumS2 += roundStake_ * roundStake_;
+  sumWS += roundWin_ * roundStake_;
+  roundWin_ = roundStake_ = 0;
+  open_ = false;
+}
 
 struct ReportHeader {
   std::string mode;     // "math" or "game"

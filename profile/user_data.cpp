@@ -9,6 +9,7 @@
 #include "platform/engine/numeric.hpp"
 #include "platform/engine/settings.hpp"
 #include "profile/profile_services.hpp"
+#include "slot_engine/rules/levels.hpp"
 
 namespace slots {
 namespace {
@@ -58,10 +59,21 @@ void UserData::Awake() {
 
   CountRatePrompt();
 
-  level = settings().GetInt("Level");
-  experience = settings().GetFloat("Experience");
-  lastLevelExperience = settings().GetFloat("LastLevelExperience");
-  experienceToLevel = settings().GetFloat("ExperienceToLevel");
+  constexpr double kBig = std::numeric_limits<double>::max();
+  level = static_cast<int>(StoredNumber("Level", 1, 1, kMaxLevel, true));
+  experience = StoredNumber("Experience", 0, 0, kBig);
+  lastLevelExperience = StoredNumber("LastLevelExperience", rules::LevelThreshold(level), 0, kBig);
+  experienceToLevel = StoredNumber("ExperienceToLevel", rules::LevelThreshold(level + 1), 0, kBig);
+  if (experienceToLevel <= lastLevelExperience) {
+    // A level with no span never ends (a first run cut short used to leave
+    // one): the level's own thresholds.
+    LogCorrectionOnce("ExperienceToLevel", "Stored level span " + eng::FormatNumber(lastLevelExperience) + ".." +
+                                               eng::FormatNumber(experienceToLevel) + " of level " + std::to_string(level) +
+                                               " is empty; using the level's thresholds");
+    lastLevelExperience = rules::LevelThreshold(level);
+    experienceToLevel = rules::LevelThreshold(level + 1);
+  }
+  KeepBadValuesAside();
   if (firstRunUnsaved_) TakeFirstRunValues();
   else OpenLedger();
   // A free-spin series the last run left going.

@@ -9,7 +9,9 @@
 // Coins, experience and timers are doubles, in memory and in the store's
 // float values: a 32-bit float stops counting single coins above 2^24.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/engine/clock.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/render_components.hpp"
+#include "platform/engine/settings.hpp"
 #include "platform/engine/ledger.hpp"
 #include "profile/coin_kind.hpp"
 #include "profile/handoff.hpp"
@@ -188,15 +191,30 @@ class UserData : public eng::Behaviour {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnGUI() override;
   const eng::Operations* operations() const override;
 
   // The stored values of a first run (no "Coins" yet).
   static constexpr double kFirstRunCoins = 1000;
   static constexpr int kFirstRunBonusGame = 4;
+  // Far above any real player; a level-up from it cannot overflow.
+  static constexpr int kMaxLevel = 1000000;
+  // The boosts' lengths, which their stored timers never exceed.
+  static constexpr double kDoublePayoutSeconds = 300;
+  static constexpr double kTriplePayoutSeconds = 60;
+  static constexpr double kFrequencyBoostSeconds = 120;
 
  private:
   void WriteFirstRunValues();
   void OpenLedger();
+  // A stored number the game can use: a float (or, for `wantInt`, an
+  // integer) as it is, the other numeric type or a numeric text as its
+  // number, held within lo..hi. One that is no finite number is kept aside
+  // and `absent` used instead, as for a missing key. Corrections are logged
+  // once per key.
+  double StoredNumber(std::string_view key, double absent, double lo, double hi, bool wantInt = false);
+  void KeepBadValuesAside();
+  void LogCorrectionOnce(std::string_view key, const std::string& line);
   void TakeFirstRunValues();
   void StepStoreRetry(double dt);
   void NoteStoreResult(bool ok);
@@ -225,6 +243,8 @@ class UserData : public eng::Behaviour {
   int64_t ledgerRows_ = 0;
   bool storeFailing_ = false;
   bool firstRunUnsaved_ = false;
+  std::map<std::string, eng::SettingValue, std::less<>> badValues_;
+  std::set<std::string, std::less<>> corrected_;
   bool failureShown_ = false;
   double retryTimer_ = 0;
 };

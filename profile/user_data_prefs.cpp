@@ -1,10 +1,15 @@
 // The profile's persistent part: first-run values, the save and load orders,
 // the true/false and point-in-time encodings, and the reminder.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/numeric.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/notifications/notifications.hpp"
 #include "profile/reminder.hpp"
@@ -109,7 +114,8 @@ void UserData::SavePrefs() {
 
 void UserData::LoadPrefs() {
   auto& s = settings();
-  coins = s.GetFloat("Coins");
+  constexpr double kBig = std::numeric_limits<double>::max();
+  coins = StoredNumber("Coins", firstRunUnsaved_ ? kFirstRunCoins : kFirstRunCoins, -kBig, kBig);
   currentBet = static_cast<float>(s.GetFloat("CurrentBet"));
   bonusGame = s.GetInt("BonusGame");
   if (bonusGame < kFirstBonusGame || bonusGame > kLastBonusGame) {
@@ -121,19 +127,96 @@ void UserData::LoadPrefs() {
   interstitialCounter = s.GetInt("InterstitialCounter");
   interstitialBonusCounter = s.GetInt("interstitialBonusCounter");
   freeBonusActive = GetBoolPrefs("FreeBonusActive");
-  doubleWinPayoutTimer = s.GetFloat("DoubleWinPayoutTimer");
+  doubleWinPayoutTimer = StoredNumber("DoubleWinPayoutTimer", 0, 0, kDoublePayoutSeconds);
   doubleWinPayout = GetBoolPrefs("DoubleWinPayout");
   isMoreBonus = GetBoolPrefs("IsMoreBonus");
-  tripleWinPayoutTimer = s.GetFloat("TripleWinPayoutTimer");
+  tripleWinPayoutTimer = StoredNumber("TripleWinPayoutTimer", 0, 0, kTriplePayoutSeconds);
   tripleWinPayout = GetBoolPrefs("TripleWinPayout");
   tempBonusFrequency = CheckedFrequency(log(), "TempBonusFrequency", s.GetInt("TempBonusFrequency"));
-  moreBonusTimer = s.GetFloat("MoreBonusTimer");
+  moreBonusTimer = StoredNumber("MoreBonusTimer", 0, 0, kFrequencyBoostSeconds);
   isMoreScatter = GetBoolPrefs("IsMoreScatter");
   IsTripleX = GetBoolPrefs("IsTripleX");
   jokerBr = s.GetInt("JokerBr");
   tempScatterFrequency = CheckedFrequency(log(), "TempScatterFrequency", s.GetInt("TempScatterFrequency"));
-  moreScatterTimer = s.GetFloat("MoreScatterTimer");
+  moreScatterTimer = StoredNumber("MoreScatterTimer", 0, 0, kFrequencyBoostSeconds);
+  KeepBadValuesAside();
   log().Write("User prefs loaded");
+}
+
+namespace {
+
+// A stored text as the log quotes it: at most 200 characters.
+std::string Quoted(const std::string& text) {
+  constexpr size_t kMax = 200;
+  return "\"" + (text.size() > kMax ? text.substr(0, kMax) + "..." : text) + "\"";
+}
+
+std::optional<double> NumberInText(const std::string& text) {
+  if (text.empty() || text.size() > 64) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  while (end && (*end == ' ' || *end == '\t')) ++end;
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+void UserData::LogCorrectionOnce(std::string_view key, const std::string& line) {
+  if (corrected_.insert(std::string(key)).second) log().Warning(line);
+}
+
+double UserData::StoredNumber(std::string_view key, double absent, double lo, double hi, bool wantInt) {
+  const std::optional<eng::SettingValue> v = settings().GetValue(key);
+  if (!v) return absent;
+  const std::string name(key);
+  double n = 0;
+  if (const double* d = std::get_if<double>(&*v)) {
+    if (!std::isfinite(*d)) {
+      LogCorrectionOnce(key, "Stored " + name + " " + eng::FormatNumber(*d) + " is not a finite number; it is kept aside and " +
+                                 name + " starts again from " + eng::FormatNumber(absent));
+      badValues_[name] = *v;
+      return absent;
+    }
+    n = *d;
+    if (wantInt) LogCorrectionOnce(std::string(key) + "#type", "Stored " + name + " is a float (" + eng::FormatNumber(n) + "); read as its number");
+  } else if (const int* i = std::get_if<int>(&*v)) {
+    n = *i;
+    if (!wantInt) LogCorrectionOnce(std::string(key) + "#type", "Stored " + name + " is an integer (" + std::to_string(*i) + "); read as its number");
+  } else {
+    const std::string& text = std::get<std::string>(*v);
+    const std::optional<double> parsed = NumberInText(text);
+    if (!parsed) {
+      LogCorrectionOnce(key, "Stored " + name + " " + Quoted(text) + " is not a number; it is kept aside and " + name +
+                                 " starts again from " + eng::FormatNumber(absent));
+      badValues_[name] = *v;
+      return absent;
+    }
+    n = *parsed;
+    LogCorrectionOnce(std::string(key) + "#type", "Stored " + name + " is a text " + Quoted(text) + "; read as " + eng::FormatNumber(n));
+  }
+  const double kept = std::clamp(n, lo, hi);
+  // A boost timer run down a frame past 0 is no fault.
+  if (kept != n && !(lo == 0 && n < 0 && n > -1))
+    LogCorrectionOnce(key, "Stored " + name + " " + eng::FormatNumber(n) + " is outside " + eng::FormatNumber(lo) + ".." +
+                               eng::FormatNumber(hi) + "; using " + eng::FormatNumber(kept));
+  return kept;
+}
+
+void UserData::KeepBadValuesAside() {
+  if (badValues_.empty()) return;
+  const std::string where = settings().KeepAside(badValues_);
+  std::string keys;
+  for (const auto& [k, v] : badValues_) {
+    if (!keys.empty()) keys += ", ";
+    keys += k;
+  }
+  log().Warning("UserData: stored values that cannot be used (" + keys + ") were kept in " +
+                (where.empty() ? std::string("no file (it could not be written)") : where));
+  const std::string text = "Some saved values could not be read (" + keys + ")" +
+                           (where.empty() ? std::string() : " and were kept in " + where) + "; they start again.";
+  storeNotice = storeNotice.empty() ? text : storeNotice + "\n" + text;
+  badValues_.clear();
 }
 
 void UserData::SetBoolPrefs(std::string_view key, bool value) { settings().SetInt(key, value ? 1 : 0); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/gui.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/numeric.hpp"
 #include "platform/engine/settings.hpp"
@@ -150,6 +151,34 @@ void UserData::OpenLedger() {
     BeginStoreBatch();
     EndStoreBatch();
   }
+}
+
+}  // namespace slots
+
+namespace slots {
+
+// The store's notice, over everything until the player closes it.
+void UserData::OnGUI() {
+  if (duplicate_ || storeNotice.empty()) return;
+  eng::Gui& g = engine().gui();
+  const eng::Screen& screen = engine().screen();
+  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const eng::Rect box{w * 0.06f, h * 0.3f, w * 0.88f, h * 0.3f};
+  const int savedDepth = g.depth;
+  g.depth = -100;  // in front
+  g.Box(box);
+  eng::GuiStyle text = g.skin().label;
+  text.wordWrap = true;
+  text.fontSize = std::max(14, screen.width / 28);
+  text.alignment = eng::TextAnchor::UpperCenter;
+  g.Label({box.x + 16, box.y + 16, box.width - 32, box.height - 80}, storeNotice, &text);
+  eng::GuiStyle button = g.skin().button;
+  button.fontSize = text.fontSize;
+  if (g.Button({box.x + box.width * 0.5f - 60, box.y + box.height - 56, 120, 40}, "OK", &button)) {
+    log().Write("UserData: the store notice was read");
+    storeNotice.clear();
+  }
+  g.depth = savedDepth;
 }
 
 }  // namespace slots

@@ -7,8 +7,6 @@
 namespace slots {
 namespace {
 
-constexpr double kTriplePayoutSeconds = 60;
-constexpr double kDoublePayoutSeconds = 300;
 constexpr double kFreeBonusCheckSeconds = 5;
 
 }  // namespace

@@ -99,6 +99,7 @@ class OrventSlots final : public eng::Behaviour {
   eng::Ref<eng::GameObject> boostPanel;
   eng::Ref<eng::GameObject> MenuPanel;
   eng::Ref<eng::GameObject> InfoPanel;
+  eng::Ref<eng::GameObject> HistoryPanel;  // the recall: one page per play
   eng::Ref<eng::GameObject> TriplePayoutPanel;
   eng::Ref<eng::Button> TripleX;
   eng::Ref<eng::UiText> TripleTimerText;
@@ -282,6 +283,14 @@ class OrventSlots final : public eng::Behaviour {
   void MenuQuit();
   void InfoOn();
   void InfoQuit();
+  // --- the recall's pages (slot_features/history_page.cpp) --------------------
+  void HistoryOn();
+  void HistoryQuit();
+  void HistoryNext();
+  void HistoryPrev();
+  // Fills the page of the play `historyPage` steps back from the newest.
+  void ShowHistoryPage();
+  int historyPage = 0;
   void TriplePayoutOn();
   void TriplePayoutQuit();
   void CloseInternetPanel();

@@ -459,6 +459,7 @@ constexpr PanelKey kPanels[] = {
     {"DoubleWinPanel", &OrventSlots::DoubleWinPanel}, {"BoostPanel", &OrventSlots::boostPanel},
     {"MenuPanel", &OrventSlots::MenuPanel},         {"InfoPanel", &OrventSlots::InfoPanel},
     {"TriplePayoutPanel", &OrventSlots::TriplePayoutPanel}, {"BonusSpinPanel", &OrventSlots::BonusSpinPanel},
+    {"HistoryPanel", &OrventSlots::HistoryPanel},
 };
 
 void BuildPanels(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
@@ -495,6 +496,27 @@ void BuildPanels(eng::Engine& e, OrventSlots& m, const JsonField& layout) {
         t.text = b["caption"].String();
         t.fontStyle = eng::FontStyle::Bold;
       }
+    }
+    if (const auto grid = p.Optional("grid")) {
+      // A small face: reels x rows cells, each with a frame for a paying run.
+      const eng::Vec2 cell = Vec2Of((*grid)["cell"], 1);
+      const int reels = (*grid)["reels"].Int(1, 16), rows = (*grid)["rows"].Int(1, 16);
+      eng::GameObject& face = Make(e, (*grid)["name"].String(), &panel.transform());
+      const eng::Vec2 centre = offset + Vec2Of((*grid)["at"]);
+      AddRect(face, mid, centre, {cell.x * static_cast<float>(reels), cell.y * static_cast<float>(rows)});
+      const std::string frameArt = ArtName((*grid)["frame"]);
+      for (int r = 0; r < reels; ++r)
+        for (int k = 0; k < rows; ++k) {
+          const eng::Vec2 at = centre + eng::Vec2{(static_cast<float>(r) - (static_cast<float>(reels) - 1) / 2) * cell.x,
+                                                  ((static_cast<float>(rows) - 1) / 2 - static_cast<float>(k)) * cell.y};
+          eng::GameObject& c = Make(e, "Cell " + std::to_string(r) + " " + std::to_string(k), &face.transform());
+          AddRect(c, mid, at, cell * 0.9f);
+          c.AddComponent<eng::Image>();
+          eng::GameObject& frame = Make(e, "Frame", &c.transform());
+          AddRect(frame, mid, at, cell);
+          frame.AddComponent<eng::Image>().sprite = eng::Sprite(frameArt);
+          frame.SetActive(false);
+        }
     }
     if (const auto texts = p.Optional("texts")) {
       for (size_t i = 0; i < texts->Size(); ++i) {

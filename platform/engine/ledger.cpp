@@ -35,8 +35,40 @@ std::optional<LedgerRow> MemoryLedger::Last() const {
   return rows_.back();
 }
 
+void MemoryLedger::Mark() {
+  marked_ = true;
+  markedLength_ = rows_.size();
+  markedNextSeq_ = nextSeq_;
+  markedRows_.reset();
+  markedPlays_.reset();
+}
+
+void MemoryLedger::Undo() {
+  if (!marked_) return;
+  if (markedRows_) rows_ = std::move(*markedRows_);
+  else rows_.resize(std::min(rows_.size(), markedLength_));
+  if (markedPlays_) plays_ = std::move(*markedPlays_);
+  nextSeq_ = markedNextSeq_;
+  Forget();
+}
+
+void MemoryLedger::Forget() {
+  marked_ = false;
+  markedRows_.reset();
+  markedPlays_.reset();
+}
+
+void MemoryLedger::SaveRowsForUndo() {
+  if (marked_ && !markedRows_) markedRows_ = std::vector<LedgerRow>(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(std::min(rows_.size(), markedLength_)));
+}
+
+void MemoryLedger::SavePlaysForUndo() {
+  if (marked_ && !markedPlays_) markedPlays_ = plays_;
+}
+
 void MemoryLedger::Prune(int64_t keep) {
   if (keep < 0 || Count() <= keep) return;
+  SaveRowsForUndo();
   const size_t cut = rows_.size() - static_cast<size_t>(keep);  // rows to drop, >= 1
   LedgerRow opening;
   opening.seq = rows_[cut - 1].seq;
@@ -48,6 +80,7 @@ void MemoryLedger::Prune(int64_t keep) {
 }
 
 void MemoryLedger::PutPlay(const PlayRecord& play) {
+  SavePlaysForUndo();
   auto it = std::lower_bound(plays_.begin(), plays_.end(), play.id,
                              [](const PlayRecord& p, int64_t id) { return p.id < id; });
   if (it != plays_.end() && it->id == play.id) *it = play;
@@ -56,6 +89,7 @@ void MemoryLedger::PutPlay(const PlayRecord& play) {
 
 void MemoryLedger::PrunePlays(int64_t keep) {
   if (keep < 0 || static_cast<int64_t>(plays_.size()) <= keep) return;
+  SavePlaysForUndo();
   plays_.erase(plays_.begin(), plays_.end() - static_cast<std::ptrdiff_t>(keep));
 }
 

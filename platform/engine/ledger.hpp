@@ -69,10 +69,25 @@ class MemoryLedger final : public Ledger {
   std::vector<PlayRecord> RecentPlays(int n) const override;
   int64_t LastPlayId() const override { return plays_.empty() ? 0 : plays_.back().id; }
 
+  // A transaction's undo: Mark remembers the state, Undo goes back to it,
+  // Forget keeps what was done. Appends are undone by length; the rest
+  // (prunes, plays) by a copy taken on the first change.
+  void Mark();
+  void Undo();
+  void Forget();
+
  private:
+  void SaveRowsForUndo();
+  void SavePlaysForUndo();
+
   std::vector<LedgerRow> rows_;
   std::vector<PlayRecord> plays_;  // by id, rising
   int64_t nextSeq_ = 1;
+  bool marked_ = false;
+  size_t markedLength_ = 0;
+  int64_t markedNextSeq_ = 1;
+  std::optional<std::vector<LedgerRow>> markedRows_;
+  std::optional<std::vector<PlayRecord>> markedPlays_;
 };
 
 }  // namespace eng

@@ -69,7 +69,7 @@ void MemorySettings::DeleteAll() {
 void MemorySettings::Begin() {
   if (depth_++ > 0) return;
   savedCache_ = cache_;
-  savedLedger_ = ledger_;
+  ledger_.Mark();
 }
 
 bool MemorySettings::Commit() {
@@ -77,14 +77,13 @@ bool MemorySettings::Commit() {
   if (--depth_ > 0) return true;
   if (failWrites_) {
     cache_ = std::move(*savedCache_);
-    ledger_ = std::move(*savedLedger_);
+    ledger_.Undo();
     savedCache_.reset();
-    savedLedger_.reset();
     writable_ = false;
     return false;
   }
   savedCache_.reset();
-  savedLedger_.reset();
+  ledger_.Forget();
   writable_ = true;
   ++commitCount_;
   return true;
@@ -94,9 +93,8 @@ void MemorySettings::Rollback() {
   if (depth_ == 0) return;
   depth_ = 0;
   cache_ = std::move(*savedCache_);
-  ledger_ = std::move(*savedLedger_);
+  ledger_.Undo();
   savedCache_.reset();
-  savedLedger_.reset();
 }
 
 }  // namespace eng

@@ -19,8 +19,13 @@
 
 namespace eng {
 
+// The typed values the stores keep.
+using SettingValue = std::variant<int, double, std::string>;
+
 class Settings {
  public:
+  // The stored value with its type; nothing for an absent key.
+  virtual std::optional<SettingValue> GetValue(std::string_view key) const = 0;
   virtual ~Settings() = default;
   virtual int GetInt(std::string_view key, int def = 0) const = 0;
   virtual double GetFloat(std::string_view key, double def = 0.0) const = 0;
@@ -52,6 +57,9 @@ class Settings {
   // corrupt file moved aside, a newer store opened read-only); empty if
   // nothing.
   virtual std::string openNotice() const { return {}; }
+  // Keeps values that cannot be used (copied beside the store, never lost)
+  // before the game writes over them; returns where they went.
+  virtual std::string KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) = 0;
 };
 
 // Begins on construction; rolls back unless committed.
@@ -73,9 +81,6 @@ class SettingsTransaction {
   bool done_ = false;
 };
 
-// The typed values both stores keep in memory.
-using SettingValue = std::variant<int, double, std::string>;
-
 class SettingsCache {
  public:
   int GetInt(std::string_view key, int def) const;
@@ -83,6 +88,11 @@ class SettingsCache {
   std::string GetString(std::string_view key, std::string_view def) const;
   void Set(std::string_view key, SettingValue v);
   bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  std::optional<SettingValue> Get(std::string_view key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
   void Erase(std::string_view key);
   void Clear() { values_.clear(); }
   const std::map<std::string, SettingValue, std::less<>>& values() const { return values_; }
@@ -106,9 +116,15 @@ class MemorySettings final : public Settings {
   void SetFloat(std::string_view key, double v) override { Put(key, v); }
   void SetString(std::string_view key, std::string_view v) override { Put(key, std::string(v)); }
   bool HasKey(std::string_view key) const override { return cache_.Has(key); }
+  std::optional<SettingValue> GetValue(std::string_view key) const override { return cache_.Get(key); }
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   void Save() override { ++saveCount_; }
+  std::string KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) override {
+    for (const auto& [k, v] : values) keptAside[k] = v;
+    return "the memory store's kept values";
+  }
+  std::map<std::string, SettingValue, std::less<>> keptAside;
 
   void Begin() override;
   bool Commit() override;
@@ -138,7 +154,6 @@ class MemorySettings final : public Settings {
   bool failWrites_ = false;
   bool writable_ = true;
   std::optional<SettingsCache> savedCache_;
-  std::optional<MemoryLedger> savedLedger_;
 };
 
 }  // namespace eng

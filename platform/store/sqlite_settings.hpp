@@ -61,6 +61,9 @@ class SqliteSettings final : public Settings {
   void SetFloat(std::string_view key, double v) override { Put(key, v); }
   void SetString(std::string_view key, std::string_view v) override { Put(key, std::string(v)); }
   bool HasKey(std::string_view key) const override { return cache_.Has(key); }
+  std::optional<SettingValue> GetValue(std::string_view key) const override { return cache_.Get(key); }
+  // Writes them to "<store>.bad-values-<UTC stamp>.json".
+  std::string KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) override;
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   // Every write is already committed; this only folds the write-ahead log
@@ -86,6 +89,10 @@ class SqliteSettings final : public Settings {
   int foundVersion() const { return foundVersion_; }
   // Where a corrupt file was moved, when one was.
   const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
+
+  // Tests: holds the file to `pages` pages (0: no bound), so writes past it
+  // fail as on a full disk.
+  void SetPageLimit(int pages);
 
   // Tests: called after each stored row inside or outside a transaction,
   // before the commit (a kill there shows what a crash mid-write leaves).

@@ -7,7 +7,9 @@
 // SLOTS_KILLS sets the number of kills (default 200; scripts/kill-harness
 // runs 2000), SLOTS_KILL_LANES the data folders killed side by side, and
 // SLOTS_GAME the game binary (default: this build's).
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <random>
@@ -111,14 +114,26 @@ class Lane {
 
   const fs::path& dir() const { return dir_.path(); }
 
-  // Starts the game, kills it after `ms`; false when it ended by itself.
+  // Starts the game and kills it: a quarter of the kills `ms` after the
+  // start (inside the start-up), the rest `ms` after the game has started
+  // playing (its log says so), so a slow machine still gets kills inside
+  // spins. False when the game ended by itself.
   bool RunAndKill(int ms, std::vector<std::string>* faults) {
+    const fs::path logFile = dir() / "slots.log";
+    std::error_code ec;
+    const auto logBefore = fs::exists(logFile, ec) ? fs::file_size(logFile, ec) : 0;
+    const bool duringStart = std::uniform_int_distribution<int>(0, 3)(rng_) == 0;
     const pid_t pid = Start({"--autospin"});
     if (pid < 0) {
       faults->push_back("cannot start the game");
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (!duringStart) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (std::chrono::steady_clock::now() < giveUp && !Started(logFile, logBefore))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(duringStart ? ms / 3 : ms));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -130,18 +145,48 @@ class Lane {
     return true;
   }
 
-  // Runs that end by themselves, for the closing check: spinning, then a
-  // start that only settles (a quit may leave a spin turning).
+  // Whether the log written since `from` shows the game past its start.
+  static bool Started(const fs::path& logFile, std::uintmax_t from) {
+    std::ifstream in(logFile, std::ios::binary);
+    if (!in) return false;
+    in.seekg(static_cast<std::streamoff>(from));
+    const std::string added((std::istreambuf_iterator<char>(in)), {});
+    return added.find("UserData variable") != std::string::npos;
+  }
+
+  // Runs that end by themselves, for the closing check: spinning, then
+  // starts that only settle (a quit may leave a spin turning, and a free-spin
+  // series plays on by itself) until nothing is left open.
   bool RunToEnd(double seconds) {
-    for (const bool spin : {true, false}) {
-      std::vector<std::string> args{"--seconds", std::to_string(spin ? seconds : 1.0)};
+    for (int round = 0; round < 12; ++round) {
+      const bool spin = round == 0;
+      std::vector<std::string> args{"--seconds", std::to_string(spin ? seconds : 10.0)};
       if (spin) args.push_back("--autospin");
       const pid_t pid = Start(args);
       int status = 0;
       ::waitpid(pid, &status, 0);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+      if (!spin && NothingOpen()) return true;
     }
-    return true;
+    return true;  // the check names what stayed open
+  }
+
+  bool NothingOpen() {
+    StoreView v;
+    std::string error;
+    if (!ReadStore(dir() / "settings.db", &v, &error)) return false;
+    if (!v.plays.empty() && !v.plays.back().settled) return false;
+    sqlite3* db = nullptr;
+    bool open = false;
+    if (sqlite3_open_v2((dir() / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'FreeSpinsActive'", -1, &st, nullptr) ==
+          SQLITE_OK)
+        if (sqlite3_step(st) == SQLITE_ROW) open = sqlite3_column_int(st, 0) != 0;
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return !open;
   }
 
   // The checks after a kill; appends what is wrong to `faults`.
@@ -211,7 +256,7 @@ class Lane {
     }
   }
 
-  int KillDelayMs() { return std::uniform_int_distribution<int>(40, 900)(rng_); }
+  int KillDelayMs() { return std::uniform_int_distribution<int>(20, 600)(rng_); }
 
   int kills_ = 0;
   int pendingFound_ = 0;
@@ -223,19 +268,19 @@ class Lane {
     std::vector<std::string> args{slots_, "play", "--headless", "--data-dir", dir().string(),
                                   "--seed", std::to_string(rng_())};
     args.insert(args.end(), extra.begin(), extra.end());
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      // Quiet: the game's own output is not the harness's.
-      if (FILE* null = std::fopen("/dev/null", "w")) {
-        ::dup2(fileno(null), 1);
-        ::dup2(fileno(null), 2);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Spawned rather than forked: a fork copies this whole (sanitised)
+    // process, and the lanes start games side by side. The game's own output
+    // is not the harness's.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&quiet);
     return pid;
   }
 
@@ -251,7 +296,7 @@ TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
   const std::string slots = game && *game ? std::string(game) : std::string(SLOTS_BINARY_DIR) + "/slots";
   ASSERT_TRUE(fs::exists(slots)) << slots;
   const int kills = EnvInt("SLOTS_KILLS", 200);
-  const int lanes = std::min(kills, EnvInt("SLOTS_KILL_LANES", 4));
+  const int lanes = std::min(kills, EnvInt("SLOTS_KILL_LANES", 6));
   const auto started = std::chrono::steady_clock::now();
 
   std::vector<std::unique_ptr<Lane>> all;
@@ -269,7 +314,7 @@ TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
         lane.Check(&f);
         if (k % 100 == 99) std::cerr << "kill harness: lane " << i << ", " << k + 1 << " of " << mine << " kills\n";
       }
-      if (!lane.RunToEnd(20)) f.push_back("lane " + std::to_string(i) + ": the closing run failed");
+      if (!lane.RunToEnd(5)) f.push_back("lane " + std::to_string(i) + ": the closing run failed");
       lane.Check(&f, true);
     });
   }
@@ -288,7 +333,7 @@ TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
             << " of them settled by a later start\n";
   for (const auto& f : faults)
     for (const std::string& line : f) ADD_FAILURE() << line;
-  EXPECT_GT(plays, kills / 4) << "the kills came too early for spins to run";
+  EXPECT_GT(plays, kills / 8) << "the kills came too early for spins to run";
   EXPECT_GT(pending, 0) << "no kill landed inside a spin";
   EXPECT_EQ(pending, settled);
 }

@@ -33,6 +33,12 @@ class RecordingSettings final : public eng::Settings {
   void SetFloat(std::string_view key, double v) override { Write(key), cache.Set(key, v); }
   void SetString(std::string_view key, std::string_view v) override { Write(key), cache.Set(key, std::string(v)); }
   bool HasKey(std::string_view key) const override { return cache.Has(key); }
+  std::optional<eng::SettingValue> GetValue(std::string_view key) const override { return Read(key), cache.Get(key); }
+  std::string KeepAside(const std::map<std::string, eng::SettingValue, std::less<>>& values) override {
+    for (const auto& [k, v] : values) keptAside[k] = v;
+    return "kept-aside";
+  }
+  std::map<std::string, eng::SettingValue, std::less<>> keptAside;
   void DeleteKey(std::string_view key) override { cache.Erase(key); }
   void DeleteAll() override { cache.Clear(); }
   void Save() override { ++saves; }

@@ -300,3 +300,45 @@ TEST(LedgerChain, ABrokenChainIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full disk, as SQLite meets it: writes past the page bound fail.
+TEST(StoreFullDisk, FailedWritesLeaveTheCacheAsStoredAndLaterWritesTakeAgain) {
+  TempDir dir;
+  eng::Log log;
+  eng::LogCapture capture(log);
+  auto s = OpenOk(dir.path(), log);
+  s->SetFloat("Coins", 100);
+  const int pages = std::stoi(s->Pragma("page_count"));
+  s->SetPageLimit(pages);
+  const std::string big(20000, 'x');  // needs pages the file may not grow by
+  s->SetString("Big", big);
+  EXPECT_FALSE(s->HasKey("Big"));
+  EXPECT_FALSE(s->writable());
+  EXPECT_NE(s->writeProblem().find("full"), std::string::npos) << s->writeProblem();
+  EXPECT_TRUE(capture.ContainsSubstring("could not store \"Big\""));
+
+  s->Begin();
+  s->SetFloat("Coins", 60);
+  s->ledger().Append(Row("stake", -40, 60, 1));
+  s->SetString("Big", big);
+  EXPECT_FALSE(s->Commit());
+  EXPECT_EQ(s->GetFloat("Coins"), 100);
+  EXPECT_EQ(s->ledger().Count(), 0);
+
+  s->SetPageLimit(0);
+  s->Begin();
+  s->SetFloat("Coins", 60);
+  s->ledger().Append(Row("stake", -40, 60, 1));
+  s->SetString("Big", big);
+  EXPECT_TRUE(s->Commit());
+  EXPECT_TRUE(s->writable());
+  s.reset();
+  auto again = OpenOk(dir.path(), log);
+  EXPECT_EQ(again->GetFloat("Coins"), 60);
+  EXPECT_EQ(again->GetString("Big"), big);
+  EXPECT_EQ(again->ledger().Count(), 1);
+}
+
+}  // namespace
