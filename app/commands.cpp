@@ -78,6 +78,18 @@ CLI::Validator FolderName() {
       "DIR");
 }
 
+// A file option: an empty value or one that reads like an option (the next
+// word taken because the value was left out) is no file name.
+CLI::Validator FileName() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text.empty()) return "wants a file name, got an empty value";
+        if (text[0] == '-') return "wants a file name, got \"" + text + "\" (write ./" + text + " for a file of that name)";
+        return {};
+      },
+      "FILE");
+}
+
 CLI::Validator WindowSize() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -157,7 +169,8 @@ void AddCommands(CLI::App& app) {
   p->add_option("--data-dir", play.dataDir, "Folder of the stored settings (default: $XDG_DATA_HOME/dravolk-slots)")
       ->check(FolderName());
   p->add_option("--seconds", play.seconds, "Headless: seconds of game time to run, then exit")->check(Seconds());
-  CLI::Option* shot = p->add_option("--screenshot", play.screenshot, "Render offscreen, save a PNG to FILE and exit");
+  CLI::Option* shot = p->add_option("--screenshot", play.screenshot, "Render offscreen, save a PNG to FILE and exit")
+                         ->check(FileName());
   p->add_option("--after", play.after, "With --screenshot: seconds of game time before the shot")
       ->check(Seconds())
       ->needs(shot);
@@ -185,8 +198,9 @@ void AddCommands(CLI::App& app) {
       ->check(CLI::IsMember({"game", "math"}));
   s->add_option("--boost", simBoost, "Hold a boost on for the whole run: none, double, triple, more-bonus, more-scatter")
       ->check(CLI::IsMember({"none", "double", "triple", "more-bonus", "more-scatter"}));
-  s->add_option("--content", sim.contentPath, "Machine file ({\"machine\": the machine's fields}) to play instead");
-  s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE");
+  s->add_option("--content", sim.contentPath, "Machine file ({\"machine\": the machine's fields}) to play instead")
+      ->check(FileName());
+  s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE")->check(FileName());
   s->add_flag("--force", simForce, "Replace an existing --log file");
   s->add_flag("--json", sim.json, "Print the report as one JSON object");
   s->callback([] {

@@ -242,6 +242,8 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
       {"simulate --spins 1 --content {tmp}/huge.json --log {tmp}/huge.json --force", 2,
        "huge.json\" is the content file; the spin log would overwrite it"},
       {"simulate --spins 1 --log {tmp}/old.jsonl", 2, "old.jsonl\" already exists; add --force to replace it"},
+      {"simulate --spins 1 --log --json", 2, "--log: wants a file name, got \"--json\""},
+      {"simulate --spins 1 --content \"\"", 2, "--content: wants a file name, got an empty value"},
       {"simulate --spins 1 --log {tmp}/../tmp-link-missing/x.jsonl", 2, "cannot create the spin log"},
       // Content files, in both simulator modes and in the game.
       {"simulate --spins 1 --content /dev/zero", 2, "/dev/zero: not a regular file"},

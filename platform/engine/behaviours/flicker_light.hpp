@@ -4,7 +4,7 @@
 // runs, so the beat never drifts with the frame rate. Disabled, it puts the
 // light back the way it found it.
 #include "platform/engine/behaviour.hpp"
-#include "platform/engine/light.hpp"
+#include "platform/engine/render_components.hpp"
 
 namespace eng {
 
