@@ -88,26 +88,21 @@ ApplyTo<int> Codec<int>::Read(const JsonField& f, FieldParser&, const FieldOptio
 }
 
 ApplyTo<uint32_t> Codec<uint32_t>::Read(const JsonField& f, FieldParser&, const FieldOptions&) {
-  const std::string expected = "an integer from 0 to 4294967295";
-  if (!f.Json().is_number()) f.Fail(expected);
-  const double d = f.Json().get<double>();
-  if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d)) f.Fail(expected);
+  const double d = f.Json().is_number() ? f.Json().get<double>() : NAN;
+  if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d)) f.Fail("an integer from 0 to 4294967295");
   return Set(static_cast<uint32_t>(d));
 }
 
 ApplyTo<uint64_t> Codec<uint64_t>::Read(const JsonField& f, FieldParser&, const FieldOptions&) {
-  const std::string expected = "an integer from 0 to 9007199254740992";
-  if (!f.Json().is_number()) f.Fail(expected);
-  const double d = f.Json().get<double>();
-  if (!(d >= 0 && d <= 9007199254740992.0) || d != std::floor(d)) f.Fail(expected);
+  const double d = f.Json().is_number() ? f.Json().get<double>() : NAN;
+  if (!(d >= 0 && d <= 9007199254740992.0) || d != std::floor(d)) f.Fail("an integer from 0 to 9007199254740992");
   return Set(static_cast<uint64_t>(d));
 }
 
 ApplyTo<double> Codec<double>::Read(const JsonField& f, FieldParser&, const FieldOptions& o) {
-  const std::string expected = fmt::format("a number from {} to {}", FormatNumber(o.lo), FormatNumber(o.hi));
-  if (!f.Json().is_number()) f.Fail(expected);
-  const double d = f.Json().get<double>();
-  if (!std::isfinite(d) || d < o.lo || d > o.hi) f.Fail(expected);
+  const double d = f.Json().is_number() ? f.Json().get<double>() : NAN;
+  if (!std::isfinite(d) || d < o.lo || d > o.hi)
+    f.Fail(fmt::format("a number from {} to {}", FormatNumber(o.lo), FormatNumber(o.hi)));
   return Set(d);
 }
 
@@ -167,37 +162,37 @@ Apply FieldTable::Read(const JsonField& obj, FieldParser& p, std::initializer_li
     }
   } else {
     if (!j.is_object()) obj.Fail(shorthand_.empty() ? "an object" : "an object or a text");
-    // The object's own keys are looked up in the table: faults in known fields
-    // come first, then a missing field, then an unknown one.
+    // Known fields are read in table order (so a fault in one comes before an
+    // unknown key and before what a later field names); then a missing
+    // field, then an unknown one.
     std::vector<std::pair<size_t, Apply>> read;
     read.reserve(j.size());
-    std::vector<bool> present(fields_.size(), false);
-    const std::string* unknown = nullptr;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const auto at = index_.find(it.key());
-      if (at == index_.end()) {
-        bool reservedKey = false;
-        for (std::string_view r : reserved) reservedKey = reservedKey || r == it.key();
-        if (!reservedKey && !unknown) unknown = &it.key();
+    size_t matched = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const Field& f = fields_[i];
+      const auto it = j.find(f.name);
+      if (it == j.end()) {
+        if (f.required) (void)obj[f.name];  // names the missing field
+        if (f.computeDefault) computed.push_back(&f);
         continue;
       }
-      const Field& f = fields_[at->second];
-      present[at->second] = true;
+      ++matched;
       try {
         // Read with a short path (no text to build for every value); a
         // fault is read again with the field's whole path for its message.
-        read.emplace_back(at->second, f.read(JsonField(*it, obj.File(), std::string()), p));
+        read.emplace_back(i, f.read(JsonField(*it, obj.File(), std::string()), p));
       } catch (const ContentError&) {
         (void)f.read(JsonField(*it, obj.File(), obj.Path().empty() ? f.name : obj.Path() + "." + f.name), p);
         throw;
       }
     }
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      if (present[i]) continue;
-      if (fields_[i].required) (void)obj[fields_[i].name];  // names the missing field
-      if (fields_[i].computeDefault) computed.push_back(&fields_[i]);
-    }
-    if (unknown) obj[*unknown].Reject("unknown field");
+    for (std::string_view r : reserved) matched += j.contains(r) ? 1 : 0;
+    if (matched != j.size())
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = index_.count(it.key()) > 0;
+        for (std::string_view r : reserved) known = known || r == it.key();
+        if (!known) obj[it.key()].Reject("unknown field");
+      }
     for (const auto& check : checks_) check(obj);
     // Set in table order, as the class declares them.
     std::sort(read.begin(), read.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
