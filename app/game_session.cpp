@@ -14,6 +14,9 @@
 #include "profile/profile_services.hpp"
 #include "services/ad_platform.hpp"
 #include "services/ads.hpp"
+#include "services/gdpr.hpp"
+#include "services/scene_types.hpp"
+#include "platform/engine/scene_file.hpp"
 
 namespace slots {
 
@@ -110,15 +113,20 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   return s;
 }
 
-void RegisterGameScenes(eng::Engine& engine) { RegisterPlomvaleScene(engine); }
+void RegisterGameScenes(eng::Engine& engine) {
+  RegisterServiceComponentTypes();
+  RegisterPlomvaleScene(engine);
+  eng::RegisterSceneFile(engine, kGdprSceneName, kGdprSceneFile);
+}
 
 std::string StartSceneName() { return kPlomvaleSceneName; }
 
 std::optional<std::string> GameSceneFile(std::string_view name) {
   if (name == kPlomvaleSceneName) return std::string(kPlomvaleContentName);
+  if (name == kGdprSceneName) return std::string(kGdprSceneFile);
   return std::nullopt;
 }
 
-std::string GameSceneNames() { return kPlomvaleSceneName; }
+std::string GameSceneNames() { return std::string(kPlomvaleSceneName) + ", " + kGdprSceneName; }
 
 }  // namespace slots

@@ -11,6 +11,8 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/json_content.hpp"
 #include "platform/engine/scene_file.hpp"
+#include "services/scene_types.hpp"
+#include "services/scene_types.hpp"
 #include "slot_engine/scene_types.hpp"
 
 namespace slots {
@@ -36,6 +38,7 @@ int Emit(const std::string& text, const std::string& out) {
 
 int RunSceneCheck(const SceneToolOptions& o) {
   RegisterSlotComponentTypes();
+  RegisterServiceComponentTypes();
   try {
     eng::Engine engine;  // its assets folder holds the templates a scene names
     const nlohmann::json doc = eng::LoadJsonFile(o.file);
@@ -58,6 +61,7 @@ int RunSceneCheck(const SceneToolOptions& o) {
 
 int RunSceneDump(const SceneToolOptions& o) {
   RegisterSlotComponentTypes();
+  RegisterServiceComponentTypes();
   const std::optional<std::string> resource = GameSceneFile(o.scene);
   if (!resource) return Fail(fmt::format("unknown scene \"{}\" (the game's scenes: {})", o.scene, GameSceneNames()));
   try {

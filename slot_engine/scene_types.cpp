@@ -2,6 +2,8 @@
 // the scene loader reads, checks and writes them through these tables.
 #include "slot_engine/scene_types.hpp"
 
+#include "services/scene_types.hpp"
+
 #include <set>
 
 #include <fmt/format.h>
@@ -304,6 +306,8 @@ void RegisterSlotComponentTypes() {
     types.Register<BackgroundCover>("BackgroundCover");
     types.Register<UserData>("UserData");
     types.Register<BonusObjectValue>("BonusObjectValue");
+    // The consent gate lives in the slot's scene.
+    RegisterServiceComponentTypes();
     return true;
   }();
   (void)once;
