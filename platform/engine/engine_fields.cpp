@@ -5,6 +5,7 @@
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/behaviour.hpp"
+#include "platform/engine/behaviours/behaviour_fields.hpp"
 #include "platform/engine/camera.hpp"
 #include "platform/engine/physics.hpp"
 #include "platform/engine/render_components.hpp"
@@ -60,6 +61,11 @@ const EnumNameList& EnumNames<Button::Transition>() {
 template <>
 const EnumNameList& EnumNames<AudioRolloffMode>() {
   static const EnumNameList n = {{"Logarithmic", 0}, {"Linear", 1}, {"Custom", 2}};
+  return n;
+}
+template <>
+const EnumNameList& EnumNames<TransparencySortMode>() {
+  static const EnumNameList n = {{"Default", 0}, {"Perspective", 1}, {"Orthographic", 2}};
   return n;
 }
 
@@ -340,7 +346,8 @@ const FieldTable& FieldsOf<Camera>() {
                             .Add("clearColor", &T::clearColor)
                             .Add("rect", &T::rect, Range(0, 1))
                             .Add("enabled", &T::enabled)
-                            .Add("cullingMask", &T::cullingMask);
+                            .Add("cullingMask", &T::cullingMask)
+                            .Add("transparencySortMode", &T::transparencySortMode);
   return t;
 }
 
@@ -520,6 +527,7 @@ void RegisterEngineComponentTypes(ComponentTypes& types) {
   types.Register<Dropdown>("Dropdown");
   types.Register<Animation>("Animation");
   types.Register<Animator>("Animator");
+  RegisterEngineBehaviourTypes(types);
 }
 
 }  // namespace eng
