@@ -19,6 +19,7 @@
 #include "platform/engine/behaviours/random_texture.hpp"
 #include "platform/engine/behaviours/text_outline.hpp"
 #include "platform/engine/json_content.hpp"
+#include "platform/engine/render_components.hpp"
 #include "platform/engine/scene_file.hpp"
 
 using namespace eng;
@@ -31,7 +32,7 @@ json Doc() {
   return json::parse(R"({"objects": [
     {"name": "Camera", "components": [{"component": "Camera", "orthographic": false},
                                       {"component": "OrthoTransparencySort"}]},
-    {"name": "Lamp", "components": [{"component": "Light", "type": "Spot", "intensity": 2},
+    {"name": "Lamp", "components": [{"component": "Light", "intensity": 2},
                                     {"component": "FlickerLight", "light": "Lamp", "period": 0.25}]},
     {"name": "Crate", "components": [
       {"component": "SpriteRenderer", "sprite": "crate"},
@@ -86,7 +87,7 @@ TEST_F(SceneFields, EveryBehaviourReadsItsFieldsFromAFile) {
   Build(e, Doc());
   Camera& cam = In<Camera>(e, "Camera");
   EXPECT_EQ(cam.transparencySortMode, TransparencySortMode::Orthographic);  // set by the behaviour on waking
-  EXPECT_EQ(In<Light>(e, "Lamp").type, LightType::Spot);
+  EXPECT_EQ(In<Light>(e, "Lamp").intensity, 2.0f);
   EXPECT_EQ(In<FlickerLight>(e, "Lamp").light.get(), &In<Light>(e, "Lamp"));
   EXPECT_EQ(In<FlickerLight>(e, "Lamp").period, 0.25f);
   EXPECT_EQ(In<RandomMaterial>(e, "Crate").materials.size(), 2u);
@@ -136,8 +137,8 @@ TEST_F(SceneFields, BadValuesAreNamedByFileAndField) {
        "small.json: objects/Crate/RandomColor.max: expected [r, g, b, a] each from 0 to 1, got [1,2,1,1]"},
       {"a sound that is no audio source", [&](json& d) { comp(d, 6, 1)["sound"] = "Coin"; },
        "small.json: objects/Coin/PickupTrigger.sound: \"Coin\" has no component of the field's type"},
-      {"an unknown light type", [&](json& d) { comp(d, 1, 0)["type"] = "Area"; },
-       "small.json: objects/Lamp/Light.type: expected one of \"Point\" (0), \"Spot\" (1), \"Directional\" (2), got \"Area\""},
+      {"a light field it does not have", [&](json& d) { comp(d, 1, 0)["type"] = "Spot"; },
+       "small.json: objects/Lamp/Light.type: unknown field"},
       {"an unknown sort mode", [&](json& d) { comp(d, 0, 0)["transparencySortMode"] = "Ortho"; },
        "small.json: objects/Camera/Camera.transparencySortMode: expected one of \"Default\" (0), \"Perspective\" (1), "
        "\"Orthographic\" (2), got \"Ortho\""},

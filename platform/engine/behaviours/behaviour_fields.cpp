@@ -15,28 +15,18 @@
 #include "platform/engine/behaviours/random_texture.hpp"
 #include "platform/engine/behaviours/text_outline.hpp"
 #include "platform/engine/engine_fields.hpp"
-#include "platform/engine/light.hpp"
+#include "platform/engine/render_components.hpp"
 #include "platform/engine/scene_file.hpp"
 
 namespace eng {
 
 template <>
-const EnumNameList& EnumNames<LightType>() {
-  static const EnumNameList names{{"Point", static_cast<int>(LightType::Point)},
-                                  {"Spot", static_cast<int>(LightType::Spot)},
-                                  {"Directional", static_cast<int>(LightType::Directional)}};
-  return names;
-}
-
-template <>
 const FieldTable& FieldsOf<Light>() {
   using T = Light;
   static const auto t = Fields<T>()
-                            .Add("type", &T::type)
                             .Add("color", &T::color, Range(0, 1))
                             .Add("intensity", &T::intensity, Range(0, 1e4))
-                            .Add("range", &T::range, Range(0, 1e6))
-                            .Add("spotAngle", &T::spotAngle, Range(0, 180))
+                            .Add("ambient", &T::ambient, Range(0, 1))
                             .Add("enabled", &T::enabled);
   return t;
 }

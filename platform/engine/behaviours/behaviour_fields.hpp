@@ -7,7 +7,6 @@ namespace eng {
 
 class ComponentTypes;
 class Light;
-enum class LightType;
 class FlickerLight;
 class RandomMaterial;
 class RandomTexture;
@@ -21,8 +20,6 @@ class PickupTrigger;
 class ClickSound;
 class HideOnAnimationEnd;
 
-template <>
-const EnumNameList& EnumNames<LightType>();
 template <>
 const FieldTable& FieldsOf<Light>();
 template <>
