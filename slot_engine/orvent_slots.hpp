@@ -236,6 +236,12 @@ class OrventSlots final : public eng::Behaviour {
   eng::Routine ShowBigFreeSpin(int count);
   eng::Routine BonusAnimatedIcon(int r, int s);
   eng::Routine LevelChange();
+  // A tap on the big-win banner: the count-up jumps to the final amount and
+  // the banner goes soon after. False when no big win is counting.
+  bool SkipBigWin();
+  // A big-win, five-of-a-kind or free-spins banner is up (the level-up show
+  // waits for it).
+  bool BannerShown() const;
 
   // --- bonus games (the rotation and the chest game in slot_features/chest_game.cpp; the
   // free coin bonus and the bonus-spin offer in slot_features/free_bonus.cpp) ---------------
@@ -259,6 +265,8 @@ class OrventSlots final : public eng::Behaviour {
   // --- controls, bet and panels (slot_features/controls.cpp, panels.cpp;
   // setDefaultButtonLeaderBoard beside the double-up images in spin_cycle.cpp) ---------------
   void Click(eng::Vec3 position);
+  // The screen point lies on the big-win banner while it is up.
+  bool PressOnBigWin(eng::Vec2 at) const;
   void ButtonsUp();
   void DarkenButtons();
   void LightenButtons();
@@ -411,6 +419,8 @@ class OrventSlots final : public eng::Behaviour {
   // The chest values' label style, set for each GUI pass.
   eng::GuiStyle valueStyle_;
   uint64_t fiveOfKindShows_ = 0;
+  double fiveOfKindWin_ = 0;  // the amount the five-of-a-kind banner shows
+  bool bigWinSkipped_ = false;
 };
 
 }  // namespace slots

@@ -704,13 +704,24 @@ void BuildScene(eng::Engine& e, const Content& content) {
     eng::GameObject& big = Hidden(Banner(e, banners["bigWin"], "BigWin", size));
     m.bigWin = big;
     m.bigWinText = &numberOn(big, "BigWinText");
-    m.fiveOfKind = Hidden(Banner(e, banners["fiveOfKind"], "FiveOfKind", size));
+    // Five of a kind writes the win on its plaque.
+    eng::GameObject& five = Hidden(Banner(e, banners["fiveOfKind"], "FiveOfKind", size));
+    m.fiveOfKind = five;
+    numberOn(five, "Amount");
+    // The big win offers its skip below the plaque once it has run a while.
+    {
+      eng::GameObject& skip = Make(e, "Tap To Skip", &big.transform(), big.transform().position() + eng::Vec3{0, -0.42f * size.y, -0.1f});
+      eng::TextLabel& l = AddLabel(skip, fontSize / 2, kBannerOrder + 1);
+      l.text = "tap to skip";
+      Hidden(skip);
+    }
     eng::GameObject& free = Hidden(Banner(e, banners["bigFreeSpins"], "BigFreeSpins", size));
     m.bigFreeSpins = free;
     m.numOfSpins = &numberOn(free, "NumOfSpins");
     eng::GameObject& level = Hidden(Banner(e, banners["nextLevel"], "NextLevel", size));
     AddSound(e, level, eng::AudioClip{ArtName(layout["levelUpSound"]["clip"]), layout["levelUpSound"]["length"].Float(0, 60)});
-    numberOn(level, "Level Text");
+    // The reward line's markup is written for the bitmap font's size of 8.
+    numberOn(level, "Level Text").markupSizeReference = 8;
     m.nextLevel = level;
   }
   {

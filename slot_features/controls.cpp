@@ -1,6 +1,7 @@
 // The slot's own controls: presses on the button sprites (pointer and touch,
 // one path for both), the button tints, choosing lines and bet, and the
 // displays beside the reels.
+#include <cmath>
 #include <string>
 
 #include "platform/engine/camera.hpp"
@@ -66,6 +67,7 @@ void OrventSlots::UpdatePointerInput() {
     // A press the screen UI took (a panel, its buttons) stays there.
     if (onUi) return;
     const eng::Vec3 p{at.x, at.y, 0};
+    if (PressOnBigWin(at) && SkipBigWin()) return;
     if (gateOpen) Click(p);
     const UserData* now = profile();
     if (now && now->inBonusGame && picks > 0 && !now->inExternalBonusGame) ClickBonus(p);
@@ -91,6 +93,19 @@ void OrventSlots::UpdatePointerInput() {
       ButtonsUp();
     }
   }
+}
+
+bool OrventSlots::PressOnBigWin(eng::Vec2 at) const {
+  const eng::GameObject* banner = bigWin.get();
+  if (!banner || !banner->activeInHierarchy()) return false;
+  const eng::SpriteRenderer* image = banner->GetComponent<eng::SpriteRenderer>();
+  const eng::GameObject* camObject = slotCamera.get();
+  if (!camObject) camObject = &gameObject();
+  const eng::Camera* cam = camObject->GetComponent<eng::Camera>();
+  if (!image || !cam) return false;
+  const eng::Vec3 w = cam->ScreenToWorldPoint({at.x, at.y, banner->transform().position().z - camObject->transform().position().z});
+  const eng::Bounds b = image->bounds();
+  return std::fabs(w.x - b.center.x) <= b.extents.x && std::fabs(w.y - b.center.y) <= b.extents.y;
 }
 
 void OrventSlots::Click(eng::Vec3 position) {
