@@ -312,6 +312,11 @@ class OrventSlots final : public eng::Behaviour {
   void TriplexButton();
   void ResetTripleTimer();
   void GetCoin();
+  // The out-of-coins panel's close control.
+  void OutOfMoneyQuit();
+  // Lowers the bet to the highest level the balance pays at the current
+  // lines (the lowest level when none does); never raises it.
+  void FitBetToBalance();
   void SetMoreBonus();
   void SetBonusFrequency();
   void ReSetMoreBonus();

@@ -43,8 +43,11 @@ void SpinFromButton(OrventSlots& m, float deduction) {
   const UserData* u = m.userData.get();
   if (!u || m.spinning || u->inBonusGame) return;
   if (!offerWasUp && Shown(m.DoubleWinPanel)) return;
-  if (static_cast<double>(deduction) > u->coins)
+  if (static_cast<double>(deduction) > u->coins) {
+    // The next press of SPIN is one the balance can pay.
+    m.FitBetToBalance();
     if (eng::GameObject* panel = m.isOutofMoney.get()) panel->SetActive(true);
+  }
 }
 
 eng::TextLabel* InfoLabel(const OrventSlots& m) {
@@ -190,6 +193,21 @@ void OrventSlots::DecreaseBet() {
   const float top = static_cast<float>(maxBet);
   const float bet = u->currentBet;
   u->currentBet = !(bet > 0) || bet > top ? top : bet - 1;
+  UpdateText();
+}
+
+void OrventSlots::FitBetToBalance() {
+  UserData* u = profile();
+  if (!u || betAmounts.empty()) return;
+  const int now = BetIndex();
+  int fits = 0;
+  for (int level = now; level > 0; --level)
+    if (static_cast<double>(lineCount) * betAmounts[static_cast<size_t>(level)] <= u->coins) {
+      fits = level;
+      break;
+    }
+  if (fits == now && static_cast<float>(now) == u->currentBet) return;
+  u->currentBet = static_cast<float>(fits);
   UpdateText();
 }
 
