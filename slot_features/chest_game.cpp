@@ -113,8 +113,13 @@ eng::Routine OrventSlots::BonusFade() {
     const auto& amounts = bonusInfo.winningAmounts;
     for (size_t i = 0; i < bonusInfo.bonusItemInfo.size(); ++i) {
       const BonusItemInfo& item = bonusInfo.bonusItemInfo[i];
+      eng::GameObject* chest = item.object.get();
+      if (!chest) continue;
       SetChestPickable(item, true);
-      if (auto* v = On<BonusObjectValue>(item.object)) v->Value = i < amounts.size() ? amounts[i] * lineBet : 0;
+      // A chest the scene gave no value holder gets one: it still pays and shows its value.
+      auto* v = chest->GetComponent<BonusObjectValue>();
+      if (!v) v = &chest->AddComponent<BonusObjectValue>();
+      v->Value = i < amounts.size() ? amounts[i] * lineBet : 0;
     }
   }
   co_await eng::Wait(0.5);

@@ -38,6 +38,12 @@ TEST(JsonContent, EveryLibraryErrorBecomesAContentErrorWithFileAndPlace) {
     std::string message;  // exact, or the start of it when it ends in "..."
   };
   const Case cases[] = {
+      // The fuzzer's first finds on the reader as it was, minimised: the
+      // library's overflow error escaped and ended the game.
+      {"a bare number too large", "1e400",
+       "m.json: line 1, column 1: number overflow parsing '1e400' (a number must fit a double, at most about "
+       "1.8e308)"},
+      {"an exponent too large", "3e7582328", "m.json: line 1, column 1: number overflow parsing '3e7582328'..."},
       {"number too large", "{\"machine\":\n  1e400}",
        "m.json: line 2, column 3: number overflow parsing '1e400' (a number must fit a double, at most about "
        "1.8e308)"},

@@ -112,6 +112,53 @@ TEST_F(ChestGame, TheRevealedValuesAreOutlinedLabelsCentredOnTheirChests) {
   EXPECT_GT(engine.gui().drawList().WithText(eng::FormatNumber(ValueOf(1).Value))[4]->textColor.a, 0.3f);
 }
 
+TEST_F(ChestGame, AChestTheSceneGaveNoValueHolderStillPaysAndShowsItsValue) {
+  m->bonusInfo.bonusItemInfo.resize(2);
+  m->bonusInfo.winningAmounts = {6, 6};
+  for (const BonusItemInfo& item : m->bonusInfo.bonusItemInfo)
+    engine.DestroyImmediate(item.object->GetComponent<BonusObjectValue>());
+  ChestGameNext();
+  m->tempBonusState = 1;
+  m->CallBonus();
+  const double coins = u->coins;
+  PlayChestGame(1);
+  EXPECT_DOUBLE_EQ(u->coins, coins + 6 * m->LineBet());
+  EXPECT_NE(m->bonusInfo.bonusItemInfo[1].object->GetComponent<BonusObjectValue>(), nullptr);
+}
+
+TEST_F(ChestGame, ItsSoundsPlayFromTheTableAndAShortTableSkipsThem) {
+  for (const size_t sounds : {size_t{8}, size_t{3}}) {
+    SCOPED_TRACE(sounds);
+    m->audioInfo.resize(sounds);
+    ChestGameNext();
+    m->tempBonusState = 3;
+    m->CallBonus();
+    // The announcement (3) and the bonus start (4) on the effects source,
+    // the bonus music (5) looping on the stage's background.
+    const auto& shots = m->specialAudio->oneShots();
+    if (sounds > 3) {
+      ASSERT_FALSE(shots.empty());
+      EXPECT_EQ(shots.back().clip, m->audioInfo[3].audioClip);
+    } else {
+      EXPECT_TRUE(shots.empty());
+    }
+    WaitForChests();
+    eng::AudioSource& music = *m->bonusInfo.bonusBackground->GetComponent<eng::AudioSource>();
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(music.loop);
+    if (sounds > 5) {
+      EXPECT_EQ(music.clip, m->audioInfo[5].audioClip);
+    }
+    const double coins = u->coins;
+    for (size_t i = 0; i < 3; ++i) TapChest(i);
+    WaitForTheEnd();
+    EXPECT_FALSE(u->inBonusGame);
+    EXPECT_GT(u->coins, coins);
+    EXPECT_FALSE(music.isPlaying());
+    run.RunSeconds(5);
+  }
+}
+
 TEST_F(ChestGame, RandomArrangementNeverLeavesAValueInPlace) {
   for (size_t n : {size_t{2}, size_t{3}, size_t{5}, size_t{10}}) {
     SCOPED_TRACE(n);
