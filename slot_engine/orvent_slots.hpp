@@ -378,6 +378,8 @@ class OrventSlots final : public eng::Behaviour {
   void UpdateBigWinCounter();
   // The numbered tab of every configured payline, in the GUI pass.
   void DrawLineTabs();
+  // The paytable or a panel stands over the reels.
+  bool ReelsCovered() const;
   // The chest values over the chest stage while a bonus game runs (GUI pass).
   void DrawChestValues();
   // The boosts' online check: without internet the no-internet panel shows
