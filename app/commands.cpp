@@ -12,6 +12,7 @@
 #include "app/game_session.hpp"
 #include "app/history.hpp"
 #include "app/play.hpp"
+#include "app/scene_tool.hpp"
 #include "app/play_window.hpp"
 #include "app/simulate_game.hpp"
 #include "app/simulate_math.hpp"
@@ -33,6 +34,8 @@ std::string notifyDataDir;
 HistoryOptions history;
 uint64_t playSeed = 0;
 uint64_t simSeed = 1;
+SceneToolOptions sceneTool;
+int sceneFrames = 0;
 bool simForce = false;
 
 // Validators with messages a player can read ("--spins wants a whole number of at least 1, got abc").
@@ -182,7 +185,7 @@ void AddCommands(CLI::App& app) {
       ->check(CLI::IsMember({"game", "math"}));
   s->add_option("--boost", simBoost, "Hold a boost on for the whole run: none, double, triple, more-bonus, more-scatter")
       ->check(CLI::IsMember({"none", "double", "triple", "more-bonus", "more-scatter"}));
-  s->add_option("--content", sim.contentPath, "Machine content file of the scene's schema");
+  s->add_option("--content", sim.contentPath, "Machine file ({\"machine\": the machine's fields}) to play instead");
   s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE");
   s->add_flag("--force", simForce, "Replace an existing --log file");
   s->add_flag("--json", sim.json, "Print the report as one JSON object");
@@ -198,6 +201,20 @@ void AddCommands(CLI::App& app) {
   CLI::App* h = app.add_subcommand("history", "Show the last plays kept in the store (reads only)");
   h->add_option("--data-dir", history.dataDir, "Folder of the stored settings")->check(FolderName());
   h->add_flag("--json", history.json, "Print them as one JSON array");
+
+  CLI::App* sc = app.add_subcommand("scene", "Check a scene file, or write a scene's tree in the scene format");
+  sc->require_subcommand(1);
+  CLI::App* check = sc->add_subcommand("check", "Check a scene or template file without running it");
+  check->add_option("FILE", sceneTool.file, "The scene file (or template file) to check")->required();
+  CLI::App* dump = sc->add_subcommand("dump", "Write a scene's objects, components and fields as a scene file");
+  dump->add_option("NAME", sceneTool.scene, "The scene's name, e.g. Plomvale")->required();
+  dump->add_option("--frames", sceneFrames, "Run the scene this many frames first (headless) and write all it holds then")
+      ->check(WholeNumberAtLeast(0));
+  dump->add_option("--seed", sceneTool.seed, "Seed of the random generator, with --frames");
+  dump->add_option("--out", sceneTool.out, "Write to FILE instead of the standard output");
+  dump->callback([dump] {
+    if (dump->count("--frames")) sceneTool.frames = sceneFrames;
+  });
 }
 
 int RunSelectedCommand(CLI::App& app) {
@@ -207,6 +224,10 @@ int RunSelectedCommand(CLI::App& app) {
     return RunGameSimulation(sim);
   }
   if (app.got_subcommand("notifications")) return RunNotifications();
+  if (CLI::App* sc = app.get_subcommand("scene"); sc->parsed()) {
+    if (sc->got_subcommand("check")) return RunSceneCheck(sceneTool);
+    return RunSceneDump(sceneTool);
+  }
   if (app.got_subcommand("history")) return RunHistory(history);
   return 2;
 }

@@ -3,7 +3,7 @@
 
 namespace slots {
 
-// Adds the subcommands (play, simulate, notifications) with their options.
+// Adds the subcommands (play, simulate, scene, notifications) with their options.
 void AddCommands(CLI::App& app);
 // Runs the subcommand that was parsed; returns the process exit code.
 int RunSelectedCommand(CLI::App& app);

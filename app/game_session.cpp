@@ -111,4 +111,11 @@ void RegisterGameScenes(eng::Engine& engine) { RegisterPlomvaleScene(engine); }
 
 std::string StartSceneName() { return kPlomvaleSceneName; }
 
+std::optional<std::string> GameSceneFile(std::string_view name) {
+  if (name == kPlomvaleSceneName) return std::string(kPlomvaleContentName);
+  return std::nullopt;
+}
+
+std::string GameSceneNames() { return kPlomvaleSceneName; }
+
 }  // namespace slots

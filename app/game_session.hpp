@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <utility>
 
@@ -76,5 +77,9 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
 void RegisterGameScenes(eng::Engine& engine);
 // The scene the game starts in.
 std::string StartSceneName();
+// The scene file of one of the game's scenes (below the assets folder).
+std::optional<std::string> GameSceneFile(std::string_view name);
+// The game's scene names, comma separated (for messages).
+std::string GameSceneNames();
 
 }  // namespace slots

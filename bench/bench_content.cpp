@@ -36,7 +36,8 @@ void BM_LoadJsonFile(benchmark::State& state) {
 BENCHMARK(BM_LoadJsonFile);
 
 void BM_ParseMachineContent(benchmark::State& state) {
-  const nlohmann::json doc = eng::ParseJsonContent(Text(), "plomvale.json");
+  // The scene's machine as a machine file.
+  const nlohmann::json doc = slots::MachineDocument(eng::ParseJsonContent(Text(), "plomvale.json"));
   for (auto _ : state) benchmark::DoNotOptimize(slots::ParseMachineContent(doc, "plomvale.json"));
 }
 BENCHMARK(BM_ParseMachineContent);

@@ -1,12 +1,16 @@
 // The slot scene headless: building the five strips with their scene
-// objects, and one frame while the reels move (target: under 50 µs).
+// objects, one frame while the reels move (target: under 50 µs), and the
+// whole scene loaded from its file.
 #include <benchmark/benchmark.h>
 
 #include "platform/backend/headless/headless_runner.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/json_content.hpp"
+#include "platform/engine/scene_file.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
 #include "slot_engine/plomvale_scene.hpp"
+#include "slot_engine/scene_types.hpp"
 
 namespace {
 
@@ -57,5 +61,34 @@ void BM_SlotSceneFrameWhileReelsMove(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SlotSceneFrameWhileReelsMove);
+
+// The whole scene loaded again: every object built from the kept plan, the
+// machine's set-up (profile, first reels and lines); a frame between loads.
+void BM_LoadPlomvaleScene(benchmark::State& state) {
+  eng::Engine engine;
+  engine.random().Seed(1);
+  slots::RegisterPlomvaleScene(engine);
+  eng::HeadlessRunner run{engine};
+  for (auto _ : state) {
+    engine.LoadSceneNow(slots::kPlomvaleSceneName);
+    state.PauseTiming();
+    run.RunFrames(1);
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
+}
+BENCHMARK(BM_LoadPlomvaleScene);
+
+// What a first load adds: the scene file (and the template it names) read,
+// checked and resolved into a plan.
+void BM_ReadPlomvaleSceneFile(benchmark::State& state) {
+  slots::RegisterSlotComponentTypes();
+  eng::Engine engine;
+  eng::SceneFileOptions options;
+  options.engine = &engine;
+  const std::string path = std::string(SLOTS_ASSETS_DIR) + "/" + slots::kPlomvaleContentName;
+  for (auto _ : state) benchmark::DoNotOptimize(eng::ParseSceneFile(path, options));
+}
+BENCHMARK(BM_ReadPlomvaleSceneFile);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// libFuzzer target over the slot scene's content file: the JSON reading, the
-// machine part and the whole scene built from it in a headless engine. Any
+// libFuzzer target over a machine file (`slots simulate --content`): the JSON
+// reading, the machine's fields and the whole scene built with that machine
+// in a headless engine. Any
 // input must end in a built scene or one eng::ContentError; every other
 // exception, crash, hang or sanitizer report is a fault.
 //
@@ -46,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const eng::ContentError&) {
     return 0;
   }
-  // A document the machine reader accepts goes on to the scene: its layout
-  // part is read while the scene is built.
+  // A machine the reader accepts goes on to the scene, played in its layout.
   if (!WriteScratch(text)) return 0;
   eng::Engine engine;
   engine.log().ClearSinks();

@@ -1,7 +1,7 @@
 #pragma once
-// The slot scene "Plomvale": reads assets/scenes/plomvale.json (the
-// "machine" part through the machine content reader, the "scene" part for
-// the object layout) and builds the slot screen around OrventSlots.
+// The slot scene "Plomvale": the scene file assets/scenes/plomvale.json (the
+// slot screen around OrventSlots on "SlotCamera"), loaded by the engine's
+// scene-file loader.
 #include <string>
 
 #include "platform/engine/engine.hpp"
@@ -14,15 +14,14 @@ inline constexpr const char* kPlomvaleSceneName = "Plomvale";
 inline constexpr const char* kPlomvaleContentName = "scenes/plomvale.json";
 
 struct PlomvaleSceneOptions {
-  // Another content file of the same schema ("machine" is required, "scene"
-  // is optional and falls back to the scene's own layout); empty: the
-  // scene's own file through the engine's resources.
+  // A machine file ({"machine": {...}}, the machine's fields of OrventSlots)
+  // played in the scene's own layout; empty: the scene's own machine.
   std::string contentPath;
 };
 
-// Registers the builder. Loading the scene with malformed content logs the
-// reason and throws eng::ContentError (naming the file, the field and what
-// was expected) before any object is created.
+// Registers the scene. Loading it with malformed content logs the reason and
+// throws eng::ContentError (naming the file, the field and what was
+// expected) before any object is created.
 void RegisterPlomvaleScene(eng::Engine& engine, PlomvaleSceneOptions options = {});
 
 // The machine part of the content the scene would use (same checks).

@@ -185,6 +185,12 @@ void Animation::AddClip(AnimationClip c) {
   clips_.push_back(std::make_unique<AnimationClip>(std::move(c)));
 }
 
+std::vector<const AnimationClip*> Animation::clips() const {
+  std::vector<const AnimationClip*> out;
+  for (const auto& c : clips_) out.push_back(c.get());
+  return out;
+}
+
 void Animation::AddClip(AnimationClip c, std::string name) {
   c.name = std::move(name);
   AddClip(std::move(c));
@@ -250,6 +256,12 @@ void Animation::Advance(float dt) {
 }
 
 // --- Animator ----------------------------------------------------------------
+
+std::vector<const AnimationClip*> Animator::stateClips() const {
+  std::vector<const AnimationClip*> out;
+  for (const State& s : states_) out.push_back(s.clip.get());
+  return out;
+}
 
 void Animator::AddState(std::string name, AnimationClip clip) {
   if (State* s = FindState(name)) {

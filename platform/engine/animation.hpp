@@ -134,6 +134,8 @@ class Animation : public Component {
   void RemoveClip(std::string_view name);
   const AnimationClip* GetClip(std::string_view name) const;
   int clipCount() const { return static_cast<int>(clips_.size()); }
+  // Every clip, in the order added.
+  std::vector<const AnimationClip*> clips() const;
 
   // Plays the default clip; false when there is none.
   bool Play();
@@ -179,6 +181,8 @@ class Animator : public Component {
   // From "" = from any state. The transition fires when `parameter` is set.
   void AddTransition(std::string from, std::string to, std::string parameter);
   bool HasState(std::string_view name) const;
+  // Every state's clip (named like its state), in the order added.
+  std::vector<const AnimationClip*> stateClips() const;
 
   // Enters the state now (from its start); false when there is no such state.
   bool Play(std::string_view stateName);

@@ -182,6 +182,7 @@ class Engine {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Resources& resources() { return resources_; }
+  const Resources& resources() const { return resources_; }
   RoutineScheduler& routines() { return routines_; }
   // Physics worlds, network pumps and the like, by type, with their frame hooks.
   EngineServices& services() { return services_; }

@@ -300,19 +300,16 @@ JsonField JsonField::At(std::size_t i) const {
 }
 
 int JsonField::Int(int lo, int hi) const {
-  const std::string expected = fmt::format("an integer from {} to {}", lo, hi);
-  if (!value_->is_number()) Fail(expected);
-  const double d = value_->get<double>();
-  if (!(d >= lo && d <= hi) || d != std::floor(d)) Fail(expected);
+  // The message is made only for a fault (numbers are read by the thousand).
+  const double d = value_->is_number() ? value_->get<double>() : NAN;
+  if (!(d >= lo && d <= hi) || d != std::floor(d)) Fail(fmt::format("an integer from {} to {}", lo, hi));
   return TruncSat<int>(d);
 }
 
 float JsonField::Float(float lo, float hi) const {
-  const std::string expected =
-      fmt::format("a number from {} to {}", FormatNumber(lo), FormatNumber(hi));
-  if (!value_->is_number()) Fail(expected);
-  const double d = value_->get<double>();
-  if (!std::isfinite(d) || d < lo || d > hi) Fail(expected);
+  const double d = value_->is_number() ? value_->get<double>() : NAN;
+  if (!std::isfinite(d) || d < lo || d > hi)
+    Fail(fmt::format("a number from {} to {}", FormatNumber(lo), FormatNumber(hi)));
   return static_cast<float>(d);
 }
 

@@ -202,6 +202,8 @@ class GameObject final : public Object {
   bool activeInHierarchy() const;
   void SetActive(bool active);
   bool CompareTag(std::string_view t) const { return tag == t; }
+  // Kept alive across scene loads (DontDestroyOnLoad).
+  bool keptAcrossLoads() const { return persistent_; }
 
   template <typename T, typename... Args>
   T& AddComponent(Args&&... args);

@@ -1,5 +1,7 @@
 #include "platform/engine/ui_components.hpp"
 
+#include "platform/engine/behaviour.hpp"
+
 #include <algorithm>
 
 #include "platform/engine/rich_text.hpp"
@@ -52,6 +54,9 @@ std::string UiText::displayText() const { return richText ? StripTags(text) : te
 bool Button::Click() {
   if (!IsInteractable()) return false;
   onClick.Invoke();
+  const std::vector<OperationCall> calls = onClickOperations;  // a call may destroy the button
+  for (const OperationCall& call : calls)
+    if (Behaviour* b = call.target.get()) b->Invoke(call.operation);
   return true;
 }
 

@@ -104,6 +104,15 @@ class UiText : public UiElement {
   std::string displayText() const;
 };
 
+class Behaviour;
+
+// A named operation a press runs on a behaviour: the scene file's
+// {"target": "SlotCamera:OrventSlots", "operation": "MenuOn"}.
+struct OperationCall {
+  Ref<Behaviour> target;
+  std::string operation;
+};
+
 // A push button. It draws through the Image on its object; its state picks
 // the sprite or tint the backend should use for that image.
 class Button : public UiElement {
@@ -113,6 +122,8 @@ class Button : public UiElement {
 
   bool interactable = true;
   UiEvent<> onClick;
+  // Run after the listeners, in order; a call whose target is gone is skipped.
+  std::vector<OperationCall> onClickOperations;
   Transition transition = Transition::ColorTint;
   Color normalColor = Color::White();
   Color highlightedColor{0.96f, 0.96f, 0.96f, 1};

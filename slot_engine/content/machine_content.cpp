@@ -1,11 +1,15 @@
 #include "slot_engine/content/machine_content.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "platform/engine/json_content.hpp"
-#include "slot_engine/rules/free_spin_odds.hpp"
+#include "platform/engine/scene_file.hpp"
+#include "slot_engine/orvent_slots.hpp"
+#include "slot_engine/scene_types.hpp"
 
 namespace slots {
 
@@ -42,138 +46,176 @@ std::string DefaultSceneContentPath() { return std::string(SLOTS_ASSETS_DIR) + "
 
 namespace {
 
-constexpr float kHuge = 1e6f;
-
-IconType ReadIconType(const JsonField& f) {
-  return static_cast<IconType>(
-      f.Enum({{"Normal", 0}, {"Bonus", 1}, {"Scatter", 2}, {"Wild", 3}}));
-}
-Frequency ReadFrequency(const JsonField& f) {
-  return static_cast<Frequency>(
-      f.Enum({{"MostCommon", 0}, {"Common", 1}, {"LessCommon", 2}, {"Rare", 3}}));
-}
-Slot ReadSlot(const JsonField& f) {
-  return static_cast<Slot>(
-      f.Enum({{"Top", 0}, {"MiddleTop", 1}, {"MiddleBottom", 2}, {"Bottom", 3}}));
-}
-
-template <size_t N>
-std::array<float, N> ReadVector(const JsonField& f, float lo, float hi, const char* what) {
-  if (!f.Json().is_array() || f.Json().size() != N) f.Fail(what);
-  std::array<float, N> out{};
-  for (size_t i = 0; i < N; ++i) out[i] = f.At(i).Float(lo, hi);
-  return out;
-}
-
-IconContent ReadIcon(const JsonField& f) {
-  IconContent c;
-  c.Name = f["Name"].String();
-  c.sprite = f["sprite"].String();
-  if (c.sprite.empty()) f["sprite"].Fail("the name of the symbol's art");
-  if (auto anim = f.Optional("spriteAnimation")) {
-    for (size_t i = 0; i < anim->Size(); ++i) c.spriteAnimation.push_back(anim->At(i).String());
+// A machine file names no scene objects and no templates.
+class MachineParser final : public eng::FieldParser {
+ public:
+  int ResolveObject(const JsonField& f, std::string_view) override { f.Reject("a machine file names no scene objects"); }
+  int ResolveComponent(const JsonField& f, int, std::string_view, const std::function<bool(const eng::Component&)>&) override {
+    f.Reject("a machine file names no scene objects");
   }
-  if (auto fps = f.Optional("animatedFramesPerSecond")) c.animatedFramesPerSecond = fps->Float(0, 10);
-  c.iconType = ReadIconType(f["iconType"]);
-  c.frequency = ReadFrequency(f["frequency"]);
-  if (auto w = f.Optional("numOfWilds")) c.numOfWilds = w->Int(1, 100);
-  c.xTwo = f["xTwo"].Float(0, 5);
-  c.xThree = f["xThree"].Float(0, 50);
-  c.xFour = f["xFour"].Float(0, 250);
-  c.xFive = f["xFive"].Float(0, 1000);
+  const eng::Component& Prototype(int, int) const override { throw eng::ContentError("no scene objects"); }
+  void RequireTemplate(const JsonField& f, const std::string&) override { f.Reject("a machine file names no templates"); }
+};
+
+class NoObjects final : public eng::FieldBuilder {
+ public:
+  eng::GameObject* Object(int) const override { return nullptr; }
+  eng::Component* ComponentOf(int, int) const override { return nullptr; }
+  const eng::Template* FindTemplate(std::string_view) const override { return nullptr; }
+};
+
+}  // namespace
+
+MachineContent MachineOf(const OrventSlots& m) {
+  MachineContent c;
+  c.payoutOrder = m.payoutOrder;
+  c.iconsPerReel = m.iconsPerReel;
+  c.iconsPerReelDifference = m.iconsPerReelDifference;
+  c.iconSize = m.iconSize;
+  if (!m.iconInfo.empty()) c.symbolArtSize = {m.iconInfo[0].sprite.size.x, m.iconInfo[0].sprite.size.y};
+  c.spinSpeed = m.spinSpeed;
+  c.reboundAmount = m.reboundAmount;
+  c.reboundSpeed = m.reboundSpeed;
+  c.maxBet = m.maxBet;
+  c.betAmounts = m.betAmounts;
+  for (const IconInfo& in : m.iconInfo) {
+    IconContent ic;
+    ic.Name = in.Name;
+    ic.sprite = in.sprite.name;
+    for (const eng::Sprite& frame : in.spriteAnimation) ic.spriteAnimation.push_back(frame.name);
+    ic.animatedFramesPerSecond = in.animatedFramesPerSecond;
+    ic.iconType = in.iconType;
+    ic.frequency = in.frequency;
+    ic.numOfWilds = in.numOfWilds;
+    ic.xTwo = in.xTwo;
+    ic.xThree = in.xThree;
+    ic.xFour = in.xFour;
+    ic.xFive = in.xFive;
+    c.iconInfo.push_back(std::move(ic));
+  }
+  for (const LineInfo& l : m.linesInfo.lineInfo) {
+    LineContent lc;
+    lc.rows = l.LineNumbers.Rows();
+    lc.lineBoxPosition = {l.lineBoxPosition.x, l.lineBoxPosition.y, l.lineBoxPosition.z};
+    lc.thisColor = {l.thisColor.r, l.thisColor.g, l.thisColor.b, l.thisColor.a};
+    c.lines.push_back(lc);
+  }
+  for (const AudioInfo& a : m.audioInfo) c.audioInfo.push_back({a.clipName, a.audioVolume});
   return c;
 }
 
-// A table whose free spins are expected to win as many free spins as they
-// play, or more, gives series that need never end.
-void RefuseEndlessFreeSpins(const MachineContent& c, const JsonField& icons) {
-  const rules::FreeSpinOdds odds = rules::ExpectedFreeSpins(c.SymbolRules(), c.WildIconID());
-  if (odds.freeSpinsPerSpin < 1) return;
-  icons.Reject(fmt::format(
-      "free-spin series would never end: a free spin is expected to win {:.2f} free spins (scatters on {:.1f} % of "
-      "the cells); it must win fewer than 1",
-      odds.freeSpinsPerSpin, 100 * odds.scatterCellShare));
+MachineContent ParseMachineContent(const nlohmann::json& document, const std::string& fileName) {
+  RegisterSlotComponentTypes();
+  const JsonField root(document, fileName, "");
+  if (!document.is_object()) root.Fail("an object with a \"machine\" field");
+  const JsonField m = root["machine"];
+  if (!m.Json().is_object()) m.Fail("an object");
+  const auto& names = MachineFieldNames();
+  for (auto it = m.Json().begin(); it != m.Json().end(); ++it)
+    if (std::find(names.begin(), names.end(), it.key()) == names.end())
+      m[it.key()].Reject("not a field of the machine");
+  // Of the chest game, only its values belong to the machine.
+  if (const auto bonus = m.Optional("bonusInfo"); bonus && bonus->Json().is_object())
+    for (auto it = bonus->Json().begin(); it != bonus->Json().end(); ++it)
+      if (it.key() != "winningAmounts") (*bonus)[it.key()].Reject("not a field of the machine");
+  MachineParser parser;
+  const eng::Apply apply = eng::FieldsOf<OrventSlots>().Read(m, parser);
+  OrventSlots machine;
+  apply(&machine, NoObjects());
+  return MachineOf(machine);
+}
+
+nlohmann::json MachineDocument(const nlohmann::json& scene) {
+  const nlohmann::json* found = FindMachineComponent(scene);
+  if (!found) throw eng::ContentError("the scene has no OrventSlots component");
+  nlohmann::json machine = nlohmann::json::object();
+  for (const std::string& key : MachineFieldNames()) {
+    if (!found->contains(key)) continue;
+    machine[key] = (*found)[key];
+  }
+  if (machine.contains("bonusInfo")) {
+    const nlohmann::json& bonus = machine["bonusInfo"];
+    nlohmann::json values = nlohmann::json::object();
+    if (bonus.is_object() && bonus.contains("winningAmounts")) values["winningAmounts"] = bonus["winningAmounts"];
+    machine["bonusInfo"] = std::move(values);
+  }
+  if (machine.contains("linesInfo")) {
+    nlohmann::json lines = nlohmann::json::object();
+    nlohmann::json list = machine["linesInfo"].value("lineInfo", nlohmann::json::array());
+    for (auto& l : list)
+      if (l.is_object()) l.erase("lineParent");
+    lines["lineInfo"] = std::move(list);
+    machine["linesInfo"] = std::move(lines);
+  }
+  return nlohmann::json{{"machine", std::move(machine)}};
+}
+
+namespace {
+
+const nlohmann::json* FindIn(const nlohmann::json& objects) {
+  if (!objects.is_array()) return nullptr;
+  for (const auto& o : objects) {
+    if (!o.is_object()) continue;
+    if (auto c = o.find("components"); c != o.end() && c->is_array())
+      for (const auto& comp : *c)
+        if (comp.is_object() && comp.value("component", "") == "OrventSlots") return &comp;
+    if (auto k = o.find("children"); k != o.end())
+      if (const nlohmann::json* f = FindIn(*k)) return f;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-MachineContent ParseMachineContent(const nlohmann::json& document, const std::string& fileName) {
-  const JsonField root(document, fileName, "");
-  if (!document.is_object()) root.Fail("an object with a \"machine\" field");
-  const JsonField m = root["machine"];
-  MachineContent c;
-  c.payoutOrder = static_cast<PayoutOrder>(m["payoutOrder"].Enum({{"fromLeft", 0}, {"fromRight", 1}}));
-  // Reel 0's strip is iconsPerReel long and its first four positions carry
-  // the last face: below 5 the reel has no new position and never changes.
-  c.iconsPerReel = m["iconsPerReel"].Int(5, 100);
-  c.iconsPerReelDifference = m["iconsPerReelDifference"].Int(3, 20);
-  c.iconSize = m["iconSize"].Float(0, 5);
-  if (auto art = m.Optional("symbolArtSize"))
-    c.symbolArtSize = ReadVector<2>(*art, 0.01f, 100, "[width, height] in world units");
-  c.spinSpeed = m["spinSpeed"].Float(50, 200);
-  c.reboundAmount = m["reboundAmount"].Int(0, 5);
-  c.reboundSpeed = m["reboundSpeed"].Int(0, 50);
-  c.maxBet = m["maxBet"].Int(3, 17);
+const nlohmann::json* FindMachineComponent(const nlohmann::json& scene) {
+  if (!scene.is_object() || !scene.contains("objects")) return nullptr;
+  return FindIn(scene["objects"]);
+}
 
-  const JsonField bets = m["betAmounts"];
-  if (bets.Size() != static_cast<size_t>(c.maxBet) + 1)
-    bets.Fail(fmt::format("{} line bets (maxBet {} + 1)", c.maxBet + 1, c.maxBet));
-  for (size_t i = 0; i < bets.Size(); ++i) {
-    const JsonField b = bets.At(i);
-    const float v = b.Float(0, kHuge);
-    if (!(v > 0)) b.Fail("a line bet above 0");
-    c.betAmounts.push_back(v);
-  }
-
-  const JsonField icons = m["iconInfo"];
-  if (icons.Size() < kMinSymbols)
-    icons.Fail(fmt::format("at least {} symbols", kMinSymbols));
-  for (size_t i = 0; i < icons.Size(); ++i) c.iconInfo.push_back(ReadIcon(icons.At(i)));
-  if (c.iconInfo[kScatterIndex].iconType != IconType::Scatter)
-    icons.At(kScatterIndex)["iconType"].Fail("\"Scatter\" (the scatter symbol is entry 7)");
-  const int wild = c.WildIconID();
-  if (wild >= 0) {
-    const int pieces = c.iconInfo[static_cast<size_t>(wild)].numOfWilds;
-    // The pieces are drawn from entries wild .. wild + pieces - 1; the last
-    // entry is never drawn, so they must end before it.
-    if (wild + pieces > static_cast<int>(c.iconInfo.size()) - 1)
-      icons.At(static_cast<size_t>(wild))["numOfWilds"].Fail(fmt::format(
-          "at most {} pieces (entries {} onward, before the last entry)",
-          static_cast<int>(c.iconInfo.size()) - 1 - wild, wild));
-  }
-  RefuseEndlessFreeSpins(c, icons);
-
-  const JsonField linesInfo = m["linesInfo"];
-  const JsonField lineInfo = linesInfo["lineInfo"];
-  if (lineInfo.Size() != kMachineLines) lineInfo.Fail(fmt::format("exactly {} lines", kMachineLines));
-  std::set<std::array<int, 5>> seen;
-  for (size_t i = 0; i < lineInfo.Size(); ++i) {
-    const JsonField l = lineInfo.At(i);
-    LineContent lc;
-    const JsonField rows = l["LineNumbers"];
-    if (rows.Size() != 5) rows.Fail("the 5 rows the line crosses, reel 0 first");
-    std::array<int, 5> key{};
-    for (size_t r = 0; r < 5; ++r) {
-      lc.rows[r] = ReadSlot(rows.At(r));
-      key[r] = static_cast<int>(lc.rows[r]);
+void ApplyMachineDocument(nlohmann::json& scene, const nlohmann::json& machineDoc) {
+  nlohmann::json* comp = const_cast<nlohmann::json*>(FindMachineComponent(scene));
+  if (!comp) throw eng::ContentError("the scene has no OrventSlots component");
+  const nlohmann::json& m = machineDoc["machine"];
+  for (const std::string& key : MachineFieldNames()) {
+    if (key == "bonusInfo") {
+      // The chest values; the chest game's objects stay the scene's.
+      nlohmann::json& bonus = (*comp)["bonusInfo"];
+      if (!bonus.is_object()) bonus = nlohmann::json::object();
+      bonus.erase("winningAmounts");
+      if (m.contains("bonusInfo") && m["bonusInfo"].contains("winningAmounts"))
+        bonus["winningAmounts"] = m["bonusInfo"]["winningAmounts"];
+      continue;
     }
-    if (!seen.insert(key).second) rows.Reject("the same rows as an earlier line (lines must differ)");
-    lc.lineBoxPosition = ReadVector<3>(l["lineBoxPosition"], -kHuge, kHuge, "[x, y, z]");
-    lc.thisColor = ReadVector<4>(l["thisColor"], 0, 1, "[r, g, b, a] each from 0 to 1");
-    c.lines.push_back(lc);
+    if (!m.contains(key)) {
+      comp->erase(key);
+      continue;
+    }
+    if (key != "linesInfo") {
+      (*comp)[key] = m[key];
+      continue;
+    }
+    // The lines' shapes and colours come from the machine; the objects that
+    // draw them stay the scene's.
+    nlohmann::json& lines = (*comp)["linesInfo"];
+    if (!lines.is_object()) lines = nlohmann::json::object();
+    nlohmann::json old = lines.value("lineInfo", nlohmann::json::array());
+    nlohmann::json fresh = m[key].value("lineInfo", nlohmann::json::array());
+    for (size_t i = 0; i < fresh.size() && i < old.size(); ++i)
+      if (fresh[i].is_object() && old[i].is_object() && old[i].contains("lineParent"))
+        fresh[i]["lineParent"] = old[i]["lineParent"];
+    lines["lineInfo"] = std::move(fresh);
   }
-
-  const JsonField audio = m["audioInfo"];
-  if (audio.Size() < 3) audio.Fail("at least 3 sounds (1 reel stop and 2 free spins are always used)");
-  for (size_t i = 0; i < audio.Size(); ++i) {
-    const JsonField a = audio.At(i);
-    c.audioInfo.push_back({a["clipName"].String(), a["audioVolume"].Float(0, 1)});
-  }
-  return c;
 }
 
 MachineContent LoadMachineContent(const std::string& path) {
-  return ParseMachineContent(eng::LoadJsonFile(path), path);
+  const nlohmann::json doc = eng::LoadJsonFile(path);
+  if (doc.is_object() && doc.contains("objects") && !doc.contains("machine")) {
+    // A scene file: the whole scene is checked, then its machine is read.
+    RegisterSlotComponentTypes();
+    (void)eng::ParseScene(doc, std::filesystem::path(path).filename().string());
+    return ParseMachineContent(MachineDocument(doc), path);
+  }
+  return ParseMachineContent(doc, path);
 }
 
 }  // namespace slots

@@ -1,7 +1,8 @@
 #pragma once
-// The machine part of a slot scene's content file (the top-level "machine"
-// object): symbol table, strip and reel motion settings, bet table, paylines
-// and sounds. Other top-level keys belong to other readers and are ignored.
+// The machine of a slot scene: symbol table, strip and reel motion settings,
+// bet table, paylines and sounds, as the rules and the simulator use it. In a
+// scene file these are fields of the OrventSlots component; a machine file
+// holds them alone, under "machine".
 #include <array>
 #include <string>
 #include <vector>
@@ -64,10 +65,25 @@ inline constexpr int kScatterIndex = 7;
 inline constexpr std::size_t kMinSymbols = 15;
 inline constexpr std::size_t kMachineLines = 40;
 
-// Parses the "machine" object of a content document; throws eng::ContentError
-// naming fileName, the field and what was expected.
+class OrventSlots;
+
+// Parses a machine file: {"machine": {...}} holding the machine's fields of
+// OrventSlots as a scene file holds them (payoutOrder ... audioInfo, and the
+// chest values, bonusInfo.winningAmounts). Throws
+// eng::ContentError naming fileName, the field and what was expected.
 MachineContent ParseMachineContent(const nlohmann::json& document, const std::string& fileName);
+// A machine file, or a scene file (checked whole; its OrventSlots' machine is read).
 MachineContent LoadMachineContent(const std::string& path);
+// The machine part of a configured OrventSlots.
+MachineContent MachineOf(const OrventSlots& m);
+
+// The machine file of a scene document: its OrventSlots' machine fields.
+nlohmann::json MachineDocument(const nlohmann::json& scene);
+// The scene's first OrventSlots component, or null.
+const nlohmann::json* FindMachineComponent(const nlohmann::json& scene);
+// Puts a machine file's fields into the scene's OrventSlots (the lines keep
+// the scene's drawing objects).
+void ApplyMachineDocument(nlohmann::json& scene, const nlohmann::json& machineDoc);
 
 // The scene's own content file.
 std::string DefaultSceneContentPath();

@@ -10,6 +10,11 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/json_content.hpp"
+#include "slot_engine/content/machine_content.hpp"
+
 namespace {
 
 struct Result {
@@ -41,7 +46,7 @@ std::string TempDir(const std::string& name) {
 TEST(Cli, HelpListsTheCommands) {
   Result r = RunSlots("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* cmd : {"play", "simulate", "notifications"}) EXPECT_NE(r.out.find(cmd), std::string::npos) << cmd;
+  for (const char* cmd : {"play", "simulate", "scene", "notifications"}) EXPECT_NE(r.out.find(cmd), std::string::npos) << cmd;
 }
 
 TEST(Cli, HeadlessPlayRunsAndExitsZero) {
@@ -69,6 +74,65 @@ TEST(Cli, MalformedSceneContentStopsWithOneLineNamingFileAndField) {
   EXPECT_NE(r.out.find("plomvale.json"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("spinSpeed"), std::string::npos) << r.out;
   fs::remove_all(assets);
+  fs::remove_all(dir);
+}
+
+TEST(Cli, SceneCheckAndDumpRoundTripTheShippedScene) {
+  namespace fs = std::filesystem;
+  const std::string shipped = std::string(SLOTS_ASSETS_DIR) + "/scenes/plomvale.json";
+  Result ok = RunSlots("scene check " + shipped);
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_NE(ok.out.find("ok, a scene of"), std::string::npos) << ok.out;
+
+  // What the scene builds, written back, is the file it was built from.
+  const fs::path dir = TempDir("scene-dump");
+  fs::create_directories(dir);
+  const std::string out = (dir / "plomvale.json").string();
+  Result dump = RunSlots("scene dump Plomvale --out " + out);
+  EXPECT_EQ(dump.code, 0) << dump.out;
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(text(out), text(shipped));
+  EXPECT_EQ(RunSlots("scene check " + out).code, 0);
+
+  // A fault: one line naming the file and the field's path.
+  std::string bad = text(shipped);
+  const auto at = bad.find("\"spinSpeed\": 50");
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, 15, "\"spinSpeed\": 500");
+  std::ofstream(out) << bad;
+  Result r = RunSlots("scene check " + out);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(r.out, "slots scene: plomvale.json: objects/SlotCamera/OrventSlots.spinSpeed: expected a number from 50 to 200, got 500\n");
+  EXPECT_EQ(RunSlots("scene dump Nowhere").code, 1);
+  fs::remove_all(dir);
+}
+
+TEST(Cli, SimulateTakesAMachineFileAndRefusesABadOneWithTheFieldsPath) {
+  namespace fs = std::filesystem;
+  const fs::path dir = TempDir("machine");
+  fs::create_directories(dir);
+  const std::string machine = (dir / "machine.json").string();
+  // The shipped scene's machine as a machine file.
+  nlohmann::json doc = slots::MachineDocument(eng::LoadJsonFile(std::string(SLOTS_ASSETS_DIR) + "/scenes/plomvale.json"));
+  std::ofstream(machine) << doc.dump();
+  for (const char* mode : {"math", "game"}) {
+    Result r = RunSlots(std::string("simulate --spins 20 --seed 2 --mode ") + mode + " --content " + machine);
+    EXPECT_EQ(r.code, 0) << mode << ": " << r.out;
+  }
+
+  doc["machine"]["iconInfo"][3]["xFive"] = "abc";
+  std::ofstream(machine) << doc.dump();
+  for (const char* mode : {"math", "game"}) {
+    Result r = RunSlots(std::string("simulate --spins 20 --mode ") + mode + " --content " + machine);
+    EXPECT_NE(r.code, 0) << mode << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_NE(r.out.find("machine.json: machine.iconInfo[3].xFive: expected a number from 0 to 1000, got \"abc\""),
+              std::string::npos)
+        << mode << ": " << r.out;
+  }
   fs::remove_all(dir);
 }
 
@@ -130,10 +194,11 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
   }
   {
     // The first symbol made a scatter: free spins would keep winning more.
-    std::string text = ReadFile(std::string(SLOTS_ASSETS_DIR) + "/scenes/plomvale.json");
-    const auto at = text.find("\"iconType\"");
+    std::string text =
+        slots::MachineDocument(eng::LoadJsonFile(std::string(SLOTS_ASSETS_DIR) + "/scenes/plomvale.json")).dump();
+    const auto at = text.find("\"iconType\":\"Normal\"");
     ASSERT_NE(at, std::string::npos);
-    text.insert(text.find(':', at) + 1, " \"Scatter\", \"ignoredIconType\":");
+    text.replace(at, 19, "\"iconType\":\"Scatter\"");
     std::ofstream(tmp / "endless.json") << text;
   }
   const std::string content = ReadFile(tmp / "huge.json");

@@ -27,7 +27,7 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   testing_support::TempDir dir("slots-sim-game");
   // Scatters made common and bonus symbols the most common, so free-spin
   // series and chest games show up in a short run.
-  json doc = eng::LoadJsonFile(DefaultSceneContentPath());
+  json doc = MachineDocument(eng::LoadJsonFile(DefaultSceneContentPath()));
   for (auto& icon : doc["machine"]["iconInfo"]) {
     if (icon["iconType"] == "Scatter") icon["frequency"] = "Common";
     if (icon["iconType"] == "Bonus") icon["frequency"] = "MostCommon";

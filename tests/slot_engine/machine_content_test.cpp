@@ -1,5 +1,5 @@
-// The machine part of the scene content: the shipped Plomvale table and the
-// messages a malformed file gets.
+// The machine of the scene: the shipped Plomvale table and the messages a
+// malformed machine file gets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +18,8 @@ namespace {
 using rules::IconType;
 using nlohmann::json;
 
-json Plomvale() { return eng::LoadJsonFile(DefaultSceneContentPath()); }
+// The machine file of the shipped scene.
+json Plomvale() { return MachineDocument(eng::LoadJsonFile(DefaultSceneContentPath())); }
 
 TEST(MachineContent, PlomvaleMeetsTheMachinesFixedPositions) {
   const MachineContent c = LoadMachineContent(DefaultSceneContentPath());

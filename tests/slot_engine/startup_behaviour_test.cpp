@@ -120,7 +120,7 @@ TEST_F(Startup, AReturningProfileIsCreditedAndItsFreeSpinSeriesGoesOn) {
 TEST(PlomvaleContent, AMalformedFileStopsTheSceneNamingFileAndField) {
   testing_support::TempDir dir("slots-bad-content");
   const auto path = dir.path() / "plomvale_bad_test.json";
-  nlohmann::json doc = eng::LoadJsonFile(DefaultSceneContentPath());
+  nlohmann::json doc = MachineDocument(eng::LoadJsonFile(DefaultSceneContentPath()));
   doc["machine"]["iconInfo"][3]["xFive"] = "lots";
   std::ofstream(path) << doc.dump();
 

@@ -161,7 +161,7 @@ TEST_F(Controls, ARefusedSpinDropsTheBetToWhatTheBalancePaysAndThePanelClosesByI
 
     eng::Transform* close = m->isOutofMoney->transform().Find("OutOfMoneyQuitButton");
     ASSERT_NE(close, nullptr);
-    close->gameObject().GetComponent<eng::Button>()->onClick.Invoke();
+    close->gameObject().GetComponent<eng::Button>()->Click();
     EXPECT_FALSE(Shown(m->isOutofMoney));
     EXPECT_DOUBLE_EQ(u->coins, c.coins);  // closing gives nothing
 
@@ -174,7 +174,7 @@ TEST_F(Controls, ARefusedSpinDropsTheBetToWhatTheBalancePaysAndThePanelClosesByI
       run.RunSeconds(8);
     } else {
       EXPECT_TRUE(Shown(m->isOutofMoney));
-      close->gameObject().GetComponent<eng::Button>()->onClick.Invoke();
+      close->gameObject().GetComponent<eng::Button>()->Click();
     }
   }
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The field tables of the engine's value types (defined in engine_fields.cpp),
+// for records of the game that hold sprites, clips and colours.
+#include "platform/engine/audio.hpp"
+#include "platform/engine/fields.hpp"
+#include "platform/engine/sprite.hpp"
+#include "platform/engine/text_anchor.hpp"
+
+namespace eng {
+
+template <>
+const FieldTable& FieldsOf<Texture>();
+template <>
+const FieldTable& FieldsOf<Sprite>();
+template <>
+const FieldTable& FieldsOf<Material>();
+template <>
+const FieldTable& FieldsOf<AudioClip>();
+template <>
+const EnumNameList& EnumNames<TextAnchor>();
+template <>
+const EnumNameList& EnumNames<TextAlignment>();
+template <>
+const EnumNameList& EnumNames<FontStyle>();
+
+}  // namespace eng
