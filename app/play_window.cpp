@@ -84,6 +84,7 @@ int RunWindowed(const PlayOptions& o) {
   eng::sdl::SdlRunOptions ro;
   ro.windowWidth = w;
   ro.windowHeight = h;
+  ro.audioChatter = o.verbose;
   bool noDisplay = false;
   auto runner = eng::sdl::SdlRunner::Open(e, ro, &error, &noDisplay);
   if (!runner) {

@@ -21,10 +21,14 @@ std::string Whole(double v) { return eng::FormatNumber(std::round(v)); }
 }  // namespace
 
 void UserData::AddCoins(double amount, bool increment, int speed, CoinKind kind, int64_t play) {
+  const bool counting = increment && fluxCoins < coins;
   MoveCoins(amount, kind, play);
-  // Coins per second of the count-up; saturates rather than overflowing.
-  incrementMuliplier = eng::TruncSat<int>(static_cast<double>(speed) * 10.0);
-  fluxInc = amount / 500.0 + 4.0;
+  // Coins per second of the count-up; saturates rather than overflowing. A
+  // count-up already running keeps its pace when a smaller amount joins it.
+  const int rate = eng::TruncSat<int>(static_cast<double>(speed) * 10.0);
+  const double gain = amount / 500.0 + 4.0;
+  incrementMuliplier = counting ? std::max(incrementMuliplier, rate) : rate;
+  fluxInc = counting ? std::max(fluxInc, gain) : gain;
   if (amount >= 0 && !increment) {
     fluxCoins = coins;
     if (eng::AudioSource* sound = Sound(); sound && HasSounds()) {

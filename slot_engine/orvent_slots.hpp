@@ -239,6 +239,12 @@ class OrventSlots final : public eng::Behaviour {
   eng::Routine ShowBigFreeSpin(int count);
   eng::Routine BonusAnimatedIcon(int r, int s);
   eng::Routine LevelChange();
+  // A tap on the big-win banner: the count-up jumps to the final amount and
+  // the banner goes soon after. False when no big win is counting.
+  bool SkipBigWin();
+  // A big-win, five-of-a-kind or free-spins banner is up (the level-up show
+  // waits for it).
+  bool BannerShown() const;
 
   // --- bonus games (the rotation and the chest game in slot_features/chest_game.cpp; the
   // free coin bonus and the bonus-spin offer in slot_features/free_bonus.cpp) ---------------
@@ -262,6 +268,8 @@ class OrventSlots final : public eng::Behaviour {
   // --- controls, bet and panels (slot_features/controls.cpp, panels.cpp;
   // setDefaultButtonLeaderBoard beside the double-up images in spin_cycle.cpp) ---------------
   void Click(eng::Vec3 position);
+  // The screen point lies on the big-win banner while it is up.
+  bool PressOnBigWin(eng::Vec2 at) const;
   void ButtonsUp();
   void DarkenButtons();
   void LightenButtons();
@@ -315,6 +323,11 @@ class OrventSlots final : public eng::Behaviour {
   void TriplexButton();
   void ResetTripleTimer();
   void GetCoin();
+  // The out-of-coins panel's close control.
+  void OutOfMoneyQuit();
+  // Lowers the bet to the highest level the balance pays at the current
+  // lines (the lowest level when none does); never raises it.
+  void FitBetToBalance();
   void SetMoreBonus();
   void SetBonusFrequency();
   void ReSetMoreBonus();
@@ -376,6 +389,8 @@ class OrventSlots final : public eng::Behaviour {
   void UpdateBigWinCounter();
   // The numbered tab of every configured payline, in the GUI pass.
   void DrawLineTabs();
+  // The paytable or a panel stands over the reels.
+  bool ReelsCovered() const;
   // The chest values over the chest stage while a bonus game runs (GUI pass).
   void DrawChestValues();
   // The boosts' online check: without internet the no-internet panel shows
@@ -424,6 +439,8 @@ class OrventSlots final : public eng::Behaviour {
   // The chest values' label style, set for each GUI pass.
   eng::GuiStyle valueStyle_;
   uint64_t fiveOfKindShows_ = 0;
+  double fiveOfKindWin_ = 0;  // the amount the five-of-a-kind banner shows
+  bool bigWinSkipped_ = false;
 };
 
 }  // namespace slots

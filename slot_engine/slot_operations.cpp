@@ -47,6 +47,7 @@ const eng::Operations* OrventSlots::operations() const {
                                          .Add("TriplePayoutOn", &OrventSlots::TriplePayoutOn)
                                          .Add("TriplePayoutQuit", &OrventSlots::TriplePayoutQuit)
                                          .Add("CloseInternetPanel", &OrventSlots::CloseInternetPanel)
+                                         .Add("OutOfMoneyQuit", &OrventSlots::OutOfMoneyQuit)
                                          .Add("quitboostpanel", &OrventSlots::quitboostpanel)
                                          .Add("rateuson", &OrventSlots::rateuson)
                                          .Add("rateusoff", &OrventSlots::rateusoff)

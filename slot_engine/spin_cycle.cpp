@@ -406,7 +406,10 @@ void OrventSlots::StopReel(int key) {
 
   if (auto* fire = freeSpinfire.get()) fire->SetActive(u->scatterSpinning);
 
-  if (ifFiveOfKind) StartCoroutine(ShowFiveOfKind(), "ShowFiveOfKind");
+  if (ifFiveOfKind) {
+    fiveOfKindWin_ = amount;
+    StartCoroutine(ShowFiveOfKind(), "ShowFiveOfKind");
+  }
   else if (displayWinningEffects && !seriesEnded) StartCoroutine(ShowBigWin(amount), "ShowBigWin");
 
   UpdateText();

@@ -135,6 +135,8 @@ void OrventSlots::GetCoin() {
   VideoAds();
 }
 
+void OrventSlots::OutOfMoneyQuit() { SetShown(isOutofMoney, false); }
+
 // --- frequency boosts --------------------------------------------------------------------------
 
 IconInfo* OrventSlots::BonusKind() {

@@ -1,6 +1,7 @@
 // The slot's own controls: presses on the button sprites (pointer and touch,
 // one path for both), the button tints, choosing lines and bet, and the
 // displays beside the reels.
+#include <cmath>
 #include <string>
 
 #include "platform/engine/camera.hpp"
@@ -42,8 +43,11 @@ void SpinFromButton(OrventSlots& m, float deduction) {
   const UserData* u = m.userData.get();
   if (!u || m.spinning || u->inBonusGame) return;
   if (!offerWasUp && Shown(m.DoubleWinPanel)) return;
-  if (static_cast<double>(deduction) > u->coins)
+  if (static_cast<double>(deduction) > u->coins) {
+    // The next press of SPIN is one the balance can pay.
+    m.FitBetToBalance();
     if (eng::GameObject* panel = m.isOutofMoney.get()) panel->SetActive(true);
+  }
 }
 
 eng::TextLabel* InfoLabel(const OrventSlots& m) {
@@ -66,6 +70,7 @@ void OrventSlots::UpdatePointerInput() {
     // A press the screen UI took (a panel, its buttons) stays there.
     if (onUi) return;
     const eng::Vec3 p{at.x, at.y, 0};
+    if (PressOnBigWin(at) && SkipBigWin()) return;
     if (gateOpen) Click(p);
     const UserData* now = profile();
     if (now && now->inBonusGame && picks > 0 && !now->inExternalBonusGame) ClickBonus(p);
@@ -91,6 +96,19 @@ void OrventSlots::UpdatePointerInput() {
       ButtonsUp();
     }
   }
+}
+
+bool OrventSlots::PressOnBigWin(eng::Vec2 at) const {
+  const eng::GameObject* banner = bigWin.get();
+  if (!banner || !banner->activeInHierarchy()) return false;
+  const eng::SpriteRenderer* image = banner->GetComponent<eng::SpriteRenderer>();
+  const eng::GameObject* camObject = slotCamera.get();
+  if (!camObject) camObject = &gameObject();
+  const eng::Camera* cam = camObject->GetComponent<eng::Camera>();
+  if (!image || !cam) return false;
+  const eng::Vec3 w = cam->ScreenToWorldPoint({at.x, at.y, banner->transform().position().z - camObject->transform().position().z});
+  const eng::Bounds b = image->bounds();
+  return std::fabs(w.x - b.center.x) <= b.extents.x && std::fabs(w.y - b.center.y) <= b.extents.y;
 }
 
 void OrventSlots::Click(eng::Vec3 position) {
@@ -175,6 +193,21 @@ void OrventSlots::DecreaseBet() {
   const float top = static_cast<float>(maxBet);
   const float bet = u->currentBet;
   u->currentBet = !(bet > 0) || bet > top ? top : bet - 1;
+  UpdateText();
+}
+
+void OrventSlots::FitBetToBalance() {
+  UserData* u = profile();
+  if (!u || betAmounts.empty()) return;
+  const int now = BetIndex();
+  int fits = 0;
+  for (int level = now; level > 0; --level)
+    if (static_cast<double>(lineCount) * betAmounts[static_cast<size_t>(level)] <= u->coins) {
+      fits = level;
+      break;
+    }
+  if (fits == now && static_cast<float>(now) == u->currentBet) return;
+  u->currentBet = static_cast<float>(fits);
   UpdateText();
 }
 

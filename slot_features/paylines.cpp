@@ -16,8 +16,8 @@ namespace {
 // Depth toward the viewer added to the tab point; the cell points carry the
 // same offset (see GenerateLineInfo).
 constexpr float kTowardViewer = -0.5f;
-// The exit piece runs this far past the last cell.
-constexpr float kExitLength = 5;
+// The lit tab of the line being presented.
+constexpr const char* kLitTab = "line_tab_lit";
 
 eng::LineRenderer* LeadIn(const LineInfo& line) {
   eng::GameObject* go = line.lineParent.get();
@@ -90,10 +90,12 @@ void OrventSlots::LineVisuals(int ID) {
   if (!lead) return;
   const float w = linesInfo.lineWidth;
   const eng::Material material = lead->material;
-  SetPiece(lead, line.lineBoxPosition + eng::Vec3{0.5f, 0, kTowardViewer}, CellPoint(*this, line, 0), w, material);
+  // From under the tab, so the line leaves the tab itself.
+  SetPiece(lead, line.lineBoxPosition + eng::Vec3{0, 0, kTowardViewer}, CellPoint(*this, line, 0), w, material);
   for (int k = 0; k < 4; ++k) SetPiece(Segment(line, k), CellPoint(*this, line, k), CellPoint(*this, line, k + 1), w, material);
+  // The exit ends at the last cell's outer edge, inside the reel window.
   const eng::Vec3 last = CellPoint(*this, line, 4);
-  SetPiece(Segment(line, 4), last, last + eng::Vec3{kExitLength, 0, 0}, w, material);
+  SetPiece(Segment(line, 4), last, last + eng::Vec3{spriteSize / 2, 0, 0}, w, material);
 }
 
 void OrventSlots::ReverseLineVisuals(int ID) {
@@ -103,10 +105,10 @@ void OrventSlots::ReverseLineVisuals(int ID) {
   if (!lead) return;
   const float w = linesInfo.lineWidth;
   const eng::Material material = lead->material;
-  SetPiece(lead, line.lineBoxPosition + eng::Vec3{-0.5f, 0, kTowardViewer}, CellPoint(*this, line, 4), w, material);
+  SetPiece(lead, line.lineBoxPosition + eng::Vec3{0, 0, kTowardViewer}, CellPoint(*this, line, 4), w, material);
   for (int k = 4; k >= 1; --k) SetPiece(Segment(line, k), CellPoint(*this, line, k), CellPoint(*this, line, k - 1), w, material);
   const eng::Vec3 first = CellPoint(*this, line, 0);
-  SetPiece(Segment(line, 0), first, first - eng::Vec3{kExitLength, 0, 0}, w, material);
+  SetPiece(Segment(line, 0), first, first - eng::Vec3{spriteSize / 2, 0, 0}, w, material);
 }
 
 eng::Vec3 OrventSlots::CutSize(eng::Vec3 center, eng::Vec3 end, float x, float y) {
@@ -198,7 +200,18 @@ void OrventSlots::GenerateNewLine() {
 
 // --- line tabs --------------------------------------------------------------------
 
+bool OrventSlots::ReelsCovered() const {
+  if (showPayTable) return true;
+  for (const eng::Ref<eng::GameObject>* panel :
+       {&QuitPanel, &NoInternetPanel, &RateUsPanel, &isOutofMoney, &DoubleWinPanel, &boostPanel, &MenuPanel, &InfoPanel,
+        &TriplePayoutPanel, &BonusSpinPanel})
+    if (const eng::GameObject* go = panel->get(); go && go->activeInHierarchy()) return true;
+  return false;
+}
+
 void OrventSlots::DrawLineTabs() {
+  // A panel or the paytable over the reels hides the tabs with them.
+  if (ReelsCovered()) return;
   eng::Engine& e = engine();
   const eng::GameObject* camObject = slotCamera.get();
   const eng::Camera* cam = camObject ? camObject->GetComponent<eng::Camera>() : e.mainCamera();
@@ -220,7 +233,11 @@ void OrventSlots::DrawLineTabs() {
     const eng::Vec3 s = cam->WorldToScreenPoint(line.lineBoxPosition);
     const eng::Vec2 q = eng::GuiInput::FromScreen({s.x, s.y}, screenHeight);
     gui.color = line.thisColor;
-    gui.Label({q.x - box.x / 2, q.y - box.y / 2, box.x, box.y}, eng::GuiContent::Image(linesInfo.lineBlock.name), &tab);
+    // The tab of the line on screen now is lit.
+    const eng::GameObject* drawn = line.lineParent.get();
+    const bool lit = displayWinningLine && static_cast<int>(i) == winningLineCount && drawn && drawn->activeSelf();
+    gui.Label({q.x - box.x / 2, q.y - box.y / 2, box.x, box.y},
+              eng::GuiContent::Image(lit ? std::string(kLitTab) : linesInfo.lineBlock.name), &tab);
     gui.Label({q.x - 25, q.y - 25, 50, 50}, std::to_string(i + 1), &number);
   }
   gui.color = eng::Color::White();

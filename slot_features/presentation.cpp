@@ -216,6 +216,9 @@ eng::Routine OrventSlots::LevelChange() {
   if (UserData* u = profile()) u->isNextLevel = false;
   spinning = true;  // no spin and no slot control during the show
   co_await eng::Wait(1);
+  // One banner at a time: the show comes after a big win's, five of a kind's
+  // or free spins' banner.
+  if (BannerShown()) co_await eng::Until([this] { return !BannerShown(); });
 
   UserData* u = profile();
   const long long level = u ? u->level : 0;

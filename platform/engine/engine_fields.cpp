@@ -262,6 +262,7 @@ const FieldTable& FieldsOf<TextLabel>() {
                             .Add("fontStyle", &T::fontStyle)
                             .Add("lineSpacing", &T::lineSpacing, Range(0, 100))
                             .Add("richText", &T::richText)
+                            .Add("markupSizeReference", &T::markupSizeReference, Range(0, 1000))
                             .Add("sortingOrder", &T::sortingOrder, Range(-32768, 32767))
                             .Add("sortingLayer", &T::sortingLayer)
                             .Add("enabled", &T::enabled);

@@ -51,12 +51,21 @@ Bounds SpriteRenderer::bounds() const {
 
 // --- TextLabel -------------------------------------------------------------
 
+std::vector<TextRun> TextLabel::Runs() const {
+  const float base = static_cast<float>(effectiveFontSize());
+  if (!richText) return {{text, color, base}};
+  if (!(markupSizeReference > 0) || !std::isfinite(markupSizeReference)) return ParseRichText(text, color, base);
+  std::vector<TextRun> runs = ParseRichText(text, color, 0);
+  for (TextRun& r : runs) r.size = r.size == 0 ? base : r.size / markupSizeReference * base;
+  return runs;
+}
+
 std::string TextLabel::displayText() const { return richText ? StripTags(text) : text; }
 
 Vec2 TextLabel::EstimatedSize() const {
   const float unit = characterSize * kWorldUnitsPerPoint;
   const float base = static_cast<float>(effectiveFontSize());
-  std::vector<TextRun> runs = richText ? ParseRichText(text, color, base) : std::vector<TextRun>{{text, color, base}};
+  const std::vector<TextRun> runs = Runs();
   float width = 0, lineWidth = 0, lineHeight = 0, height = 0;
   int lines = 1;
   auto endLine = [&] {

@@ -12,6 +12,7 @@
 
 #include "platform/engine/object.hpp"
 #include "platform/engine/random.hpp"
+#include "platform/engine/rich_text.hpp"
 #include "platform/engine/sprite.hpp"
 #include "platform/engine/text_anchor.hpp"
 
@@ -61,11 +62,17 @@ class TextLabel : public Component {
   FontStyle fontStyle = FontStyle::Normal;
   float lineSpacing = 1;
   bool richText = true;
+  // The label size its <size=N> markup was written for, as with a bitmap
+  // font: a size N shows at N / markupSizeReference of the label's own size.
+  // 0 reads markup sizes as points.
+  float markupSizeReference = 0;
   int sortingOrder = 0;
   std::string sortingLayer = "Default";
   bool enabled = true;
 
   int effectiveFontSize() const { return fontSize > 0 ? fontSize : kDefaultFontSize; }
+  // The text in runs of one style, sizes in points (markup read as above).
+  std::vector<TextRun> Runs() const;
   // The text as shown (markup removed when richText is on).
   std::string displayText() const;
   // Estimated extent in the label's own space, before the transform's scale.

@@ -354,6 +354,7 @@ class Builder {
     TextDraw run;
     run.text = t.text;
     run.richText = t.richText;
+    if (t.richText && t.markupSizeReference > 0) run.runs = t.Runs();
     run.color = t.color;
     run.size = static_cast<float>(t.effectiveFontSize());
     run.pixelsPerPoint = ppp;

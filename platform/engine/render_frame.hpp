@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/math.hpp"
+#include "platform/engine/rich_text.hpp"
 #include "platform/engine/text_anchor.hpp"
 
 namespace eng {
@@ -83,6 +84,9 @@ struct FrameVertex {
 struct TextDraw {
   std::string text;
   bool richText = true;
+  // When set, the text already read into runs (sizes in points): laid out
+  // as they are, the markup not read again.
+  std::vector<TextRun> runs;
   Color color = Color::White();
   float size = 13;  // points
   float pixelsPerPoint = 1;

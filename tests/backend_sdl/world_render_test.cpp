@@ -360,3 +360,66 @@ TEST_F(WorldRender, CamerasDrawInDepthOrderAndOnlyClearingOnesClear) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink rows of one colour: the first and last window row holding such a pixel.
+struct InkRows {
+  int top = -1, bottom = -1;
+  int height() const { return top < 0 ? 0 : bottom - top + 1; }
+};
+
+class LabelMarkup : public WorldRender {
+ protected:
+  template <class Pred>
+  InkRows Rows(Pred pred) const {
+    InkRows rows;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (pred(AtWindow({x + 0.5f, y + 0.5f}))) {
+          if (rows.top < 0) rows.top = y;
+          rows.bottom = y;
+          break;
+        }
+    return rows;
+  }
+};
+
+// A level and its reward as the level-up plaque writes them: the reward's size
+// markup is read against the size the label's markup was written for.
+TEST_F(LabelMarkup, SizeMarkupIsReadAgainstTheLabelsOwnSize) {
+  struct Case {
+    float reference;
+    float lowRatio, highRatio;  // reward ink height / level ink height
+  };
+  for (const Case c : {Case{8, 0.45f, 0.8f}, Case{0, 0, 0.2f}}) {
+    SCOPED_TRACE(c.reference);
+    Open(600, 1024);
+    AddCamera();
+    auto& go = engine->CreateGameObject("Level Text");
+    go.transform().SetPosition({0, 0, 0});
+    auto& t = go.AddComponent<TextLabel>();
+    t.text = "7\n<size=5>\n<color=white>700</color></size>";
+    t.fontSize = 44;
+    t.characterSize = 0.1f;
+    t.color = {1, 0.86f, 0.3f, 1};
+    t.anchor = TextAnchor::MiddleCenter;
+    t.alignment = TextAlignment::Center;
+    t.fontStyle = FontStyle::Bold;
+    t.markupSizeReference = c.reference;
+    Frame();
+    const InkRows level = Rows([](Rgb p) { return p.r > 200 && p.g > 150 && p.b < 140; });
+    const InkRows reward = Rows([](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; });
+    ASSERT_GT(level.height(), 20);
+    EXPECT_GE(reward.height(), c.lowRatio * static_cast<float>(level.height()));
+    EXPECT_LE(reward.height(), c.highRatio * static_cast<float>(level.height()) + 1);
+    if (c.reference == 0) continue;
+    // Both lines readable, the reward below the level, and the pair centred on the label's point.
+    EXPECT_GE(reward.height(), 14);
+    EXPECT_GT(reward.top, level.bottom);
+    const float middle = box().ScreenToWindow(ScreenOf({0, 0, 0})).y;
+    EXPECT_NEAR(0.5f * static_cast<float>(level.top + reward.bottom), middle, 0.25f * static_cast<float>(level.height()));
+  }
+}
+
+}  // namespace

@@ -33,6 +33,30 @@ TEST(UserDataCoins, CoinsAddedAtOnceJumpAndPlayTheCoinSound) {
   EXPECT_TRUE(sound.isPlaying());
 }
 
+// A small amount joining a big count-up (a level reward during a big win)
+// keeps the big count-up's pace; once the display has caught up, a new
+// count-up starts at its own pace again.
+TEST(UserDataCoins, ASmallAmountJoiningARunningCountUpKeepsItsPace) {
+  Launch launch;
+  slots::UserData& p = launch.Profile();
+  launch.run.RunFrames(1);
+
+  p.AddCoins(46000, true, 2);
+  launch.run.RunFrames(30);
+  const int rate = p.incrementMuliplier;
+  ASSERT_GT(rate, 20);
+  ASSERT_LT(p.fluxCoins, p.coins);
+  p.AddCoins(200, true, 2);
+  EXPECT_GE(p.incrementMuliplier, rate);
+  EXPECT_DOUBLE_EQ(p.fluxInc, 46000 / 500.0 + 4);
+  EXPECT_DOUBLE_EQ(p.coins, 1000 + 46000 + 200);
+
+  ASSERT_TRUE(launch.run.RunUntil([&] { return p.fluxCoins == p.coins; }, 60));
+  p.AddCoins(200, true, 2);
+  EXPECT_EQ(p.incrementMuliplier, 20);
+  EXPECT_DOUBLE_EQ(p.fluxInc, 200 / 500.0 + 4);
+}
+
 TEST(UserDataCoins, CountUpAcceleratesAndStopsExactlyOnTheBalance) {
   Launch launch;
   slots::UserData& p = launch.Profile();

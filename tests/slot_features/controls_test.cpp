@@ -130,6 +130,55 @@ TEST_F(Controls, ASpinTheBalanceCannotPayOffersCoinsAndClosesTheGate) {
   EXPECT_FALSE(Shown(m->isOutofMoney));
 }
 
+// MAX BET with too few coins: the refused spin drops the bet to the highest
+// level the balance pays (shown at once), the panel closes by its own
+// control, and the next SPIN is paid. With less than the lowest level the
+// bet goes to the lowest.
+TEST_F(Controls, ARefusedSpinDropsTheBetToWhatTheBalancePaysAndThePanelClosesByItsControl) {
+  struct Case {
+    double coins;
+    int level;  // expected bet level after the refusal (40 lines)
+  };
+  for (const Case c : {Case{920, -1}, Case{10, 0}}) {
+    SCOPED_TRACE(c.coins);
+    // The highest level 40 lines of which the balance pays.
+    int expected = 0;
+    for (int b = m->maxBet; b > 0 && c.level < 0; --b)
+      if (40.0 * m->betAmounts[static_cast<size_t>(b)] <= c.coins) {
+        expected = b;
+        break;
+      }
+    if (c.level >= 0) expected = c.level;
+    ASSERT_LT(expected, m->maxBet);
+    u->coins = u->fluxCoins = c.coins;
+    u->currentBet = 0;
+    Tap(F::MaxBet);
+    EXPECT_FALSE(m->spinning);
+    EXPECT_DOUBLE_EQ(u->coins, c.coins);
+    ASSERT_TRUE(Shown(m->isOutofMoney));
+    EXPECT_FLOAT_EQ(u->currentBet, static_cast<float>(expected));
+    EXPECT_EQ(Label("TotalBetText"), eng::FormatNumber(40.0f * m->betAmounts[static_cast<size_t>(expected)]));
+
+    eng::Transform* close = m->isOutofMoney->transform().Find("OutOfMoneyQuitButton");
+    ASSERT_NE(close, nullptr);
+    close->gameObject().GetComponent<eng::Button>()->Click();
+    EXPECT_FALSE(Shown(m->isOutofMoney));
+    EXPECT_DOUBLE_EQ(u->coins, c.coins);  // closing gives nothing
+
+    const double stake = 40.0 * m->betAmounts[static_cast<size_t>(expected)];
+    Tap(F::Spin);
+    if (stake <= c.coins) {
+      EXPECT_TRUE(m->spinning);
+      EXPECT_DOUBLE_EQ(u->coins, c.coins - stake);
+      run.RunUntil([&] { return !m->spinning; }, 10);
+      run.RunSeconds(8);
+    } else {
+      EXPECT_TRUE(Shown(m->isOutofMoney));
+      close->gameObject().GetComponent<eng::Button>()->Click();
+    }
+  }
+}
+
 TEST_F(Controls, EachWaitingPanelKeepsPressesOffTheSlotButtons) {
   struct Case {
     const char* what;

@@ -53,7 +53,7 @@ TEST_F(Paylines, EachLineRunsFromItsTabThroughItsFiveCellsAndOffTheFarSideAllHid
     const LineInfo& line = m->linesInfo.lineInfo[static_cast<size_t>(c.line)];
     const std::string name = "line " + std::to_string(c.line);
     EXPECT_FALSE(line.lineParent->activeSelf()) << name;
-    const eng::Vec3 tab = line.lineBoxPosition + eng::Vec3{c.rightTab ? -0.5f : 0.5f, 0, -0.5f};
+    const eng::Vec3 tab = line.lineBoxPosition + eng::Vec3{0, 0, -0.5f};
     const int first = c.rightTab ? 4 : 0, step = c.rightTab ? -1 : 1;
     ASSERT_EQ(Lead(line).positionCount(), 2) << name;
     ExpectPoint(Lead(line).GetPosition(0), tab, name + " lead-in start");
@@ -63,7 +63,8 @@ TEST_F(Paylines, EachLineRunsFromItsTabThroughItsFiveCellsAndOffTheFarSideAllHid
       ASSERT_EQ(s.positionCount(), 2) << name;
       ExpectPoint(s.GetPosition(0), CellPoint(c.line, k), name + " segment start");
       const bool exit = k == first + 4 * step;
-      const eng::Vec3 end = exit ? CellPoint(c.line, k) + eng::Vec3{5.0f * static_cast<float>(step), 0, 0}
+      // The exit stops at the cell's outer edge, inside the reel window.
+      const eng::Vec3 end = exit ? CellPoint(c.line, k) + eng::Vec3{m->spriteSize / 2 * static_cast<float>(step), 0, 0}
                                  : CellPoint(c.line, k + step);
       ExpectPoint(s.GetPosition(1), end, name + " segment " + std::to_string(k) + " end");
       EXPECT_EQ(s.startWidth, m->linesInfo.lineWidth);
@@ -111,9 +112,10 @@ TEST_F(Paylines, CuttingTheLinePresentedStopsItAtTheFrameAndCuttingAgainChangesN
       ExpectPoint(in.GetPosition(1), p + eng::Vec3{toTab, 0, 0}, name + " arriving piece");
       ExpectPoint(Seg(line, r).GetPosition(0), p - eng::Vec3{toTab, 0, 0}, name + " own segment");
     }
-    // The exit still runs off the far side.
+    // The exit still ends at the last cell's outer edge.
     const int last = right ? 0 : 4;
-    ExpectPoint(Seg(line, last).GetPosition(1), CellPoint(lineIndex, last) + eng::Vec3{right ? -5.0f : 5.0f, 0, 0}, "exit");
+    ExpectPoint(Seg(line, last).GetPosition(1), CellPoint(lineIndex, last) + eng::Vec3{(right ? -0.5f : 0.5f) * m->spriteSize, 0, 0},
+                "exit");
   }
 
   // A diagonal step: the cut points stay on the piece, at the frame's side.
@@ -220,6 +222,58 @@ TEST_F(Paylines, EveryGuiPassDrawsTheNumberedTabOfAllFortyLines) {
     // Left tabs stand left of the reels, right tabs right of them.
     EXPECT_EQ(q.x > static_cast<float>(engine.screen().width) / 2, line.lineBoxPosition.x > 0) << i;
   }
+}
+
+// The tabs go with the reels under the paytable and under every panel, and
+// come back when it closes.
+TEST_F(Paylines, NoTabIsDrawnWhileThePaytableOrAPanelCoversTheReels) {
+  auto tabs = [&] {
+    size_t n = 0;
+    for (const auto& c : engine.gui().drawList().commands)
+      if (c.texture == m->linesInfo.lineBlock.name) ++n;
+    return n;
+  };
+  run.RunFrames(1);
+  ASSERT_EQ(tabs(), 40u);
+  m->PayTable();
+  run.RunFrames(1);
+  EXPECT_EQ(tabs(), 0u) << "paytable";
+  m->HidePayTable();
+  run.RunFrames(1);
+  EXPECT_EQ(tabs(), 40u);
+  for (eng::GameObject* panel : {m->QuitPanel.get(), m->NoInternetPanel.get(), m->RateUsPanel.get(), m->isOutofMoney.get(),
+                                 m->DoubleWinPanel.get(), m->boostPanel.get(), m->MenuPanel.get(), m->InfoPanel.get(),
+                                 m->TriplePayoutPanel.get(), m->BonusSpinPanel.get()}) {
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(true);
+    run.RunFrames(1);
+    EXPECT_EQ(tabs(), 0u) << panel->name;
+    panel->SetActive(false);
+    run.RunFrames(1);
+    EXPECT_EQ(tabs(), 40u) << panel->name;
+  }
+}
+
+TEST_F(Paylines, OnlyTheTabOfTheLineOnScreenIsLit) {
+  auto litTabs = [&] {
+    std::vector<std::string> lit;
+    const auto& commands = engine.gui().drawList().commands;
+    for (size_t k = 0; k + 1 < commands.size(); ++k)
+      if (commands[k].texture == "line_tab_lit") lit.push_back(commands[k + 1].text);
+    return lit;
+  };
+  run.RunFrames(1);
+  EXPECT_TRUE(litTabs().empty());
+  m->displayWinningLine = true;
+  m->winningLineCount = 5;
+  m->effectsTimer = 0;
+  run.RunFrames(1);
+  ASSERT_TRUE(m->linesInfo.lineInfo[5].lineParent->activeSelf());
+  EXPECT_EQ(litTabs(), std::vector<std::string>{"6"});
+  // Dark in the last quarter of its turn: the tab too.
+  m->effectsTimer = 0.8f;
+  run.RunFrames(1);
+  EXPECT_TRUE(litTabs().empty());
 }
 
 TEST_F(Paylines, CreateLineBuildsOneHiddenLineObjectOnTheNextFrame) {

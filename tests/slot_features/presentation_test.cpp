@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/audio.hpp"
+#include "platform/engine/numeric.hpp"
 #include "platform/engine/settings.hpp"
 #include "win_face_fixture.hpp"
 
@@ -309,6 +310,75 @@ TEST_F(Presentation, ReachingLevelSevenShowsTheBannerAndPaysSevenHundredCoins) {
   m->Spin(m->GetTotalBet());
   EXPECT_TRUE(m->spinning);
   EXPECT_EQ(m->curSpinSpeed, 0);  // the next spin accelerates from rest
+}
+
+// One banner at a time: a level-up that comes with a big win waits for the
+// big-win banner, and a tap on that banner skips its count-up to the final
+// amount (after 3 s the banner offers it).
+TEST_F(Presentation, ALevelUpWaitsForTheBigWinBannerWhichATapSkipsToItsFinalAmount) {
+  u->coins = 50000;
+  u->fluxCoins = 4000;  // 46 000 to count up: 93.9 s of banner
+  u->incrementMuliplier = 0;  // the display stands still until the skip
+  u->fluxInc = 0;
+  u->isNextLevel = true;
+  m->StartCoroutine(m->ShowBigWin(46000));
+  m->StartCoroutine(m->LevelChange());
+  eng::GameObject& big = *m->bigWin;
+  eng::GameObject& level = *m->nextLevel;
+  eng::Transform* hint = big.transform().Find("Tap To Skip");
+  ASSERT_NE(hint, nullptr);
+
+  // Not on the banner: no skip.
+  const eng::Camera& cam = *m->slotCamera->GetComponent<eng::Camera>();
+  const eng::Vec3 centre = cam.WorldToScreenPoint(big.transform().position());
+  EXPECT_TRUE(m->PressOnBigWin({centre.x, centre.y}));
+  EXPECT_FALSE(m->PressOnBigWin({centre.x, 2}));
+
+  double t = 0;
+  while (t < 8) {
+    run.RunFrames(1);
+    t += run.step();
+    ASSERT_FALSE(big.activeSelf() && level.activeSelf()) << t;
+    if (std::fabs(t - 3) > 1.5 * run.step()) {
+      EXPECT_EQ(hint->gameObject().activeInHierarchy(), t > 3) << t;
+    }
+  }
+  EXPECT_TRUE(big.activeSelf());
+  EXPECT_FALSE(level.activeSelf());
+  EXPECT_LT(u->fluxCoins, u->coins);
+
+  ASSERT_TRUE(m->SkipBigWin());
+  EXPECT_DOUBLE_EQ(u->fluxCoins, u->coins);
+  EXPECT_EQ(m->bigWinText->text, "46000");
+  EXPECT_FALSE(m->SkipBigWin());  // once
+  run.RunSeconds(0.95);
+  EXPECT_TRUE(big.activeSelf());
+  EXPECT_EQ(m->bigWinText->text, "46000");
+  run.RunSeconds(0.1);
+  EXPECT_FALSE(big.activeSelf());
+  run.RunFrames(2);
+  EXPECT_TRUE(level.activeSelf());
+  EXPECT_FALSE(m->SkipBigWin());  // nothing left to skip
+}
+
+TEST_F(Presentation, FiveOfAKindWritesTheWinOnItsPlaqueAndTheLevelUpComesAfterIt) {
+  u->isNextLevel = true;
+  SpinTo(Columns({kCopper, kCopper, kCopper, kCopper, kCopper}));
+  ASSERT_TRUE(m->ifFiveOfKind);
+  const double win = m->lastEvaluation().TotalWin();
+  ASSERT_GT(win, 0);
+  eng::GameObject& five = *m->fiveOfKind;
+  ASSERT_TRUE(five.activeSelf());
+  eng::Transform* amount = five.transform().Find("Amount");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(amount->gameObject().GetComponent<eng::TextLabel>()->text, eng::FormatNumber(std::round(win)));
+  bool levelShown = false;
+  for (int i = 0; i < 300 && !levelShown; ++i) {
+    run.RunFrames(1);
+    levelShown = m->nextLevel->activeSelf();
+    ASSERT_FALSE(levelShown && five.activeSelf());
+  }
+  EXPECT_TRUE(levelShown);
 }
 
 TEST_F(Presentation, TheFreeSpinsBannerShowsTheCountForItsTime) {

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/engine/synth.hpp"
 #include "platform/engine/audio.hpp"
@@ -12,10 +16,44 @@ namespace eng::sdl {
 namespace {
 constexpr int kChannels = 48;
 constexpr uint64_t kMainTag = 0;  // one-shots use their ids, which start at 1
+
+// Standard error pointed at /dev/null for the object's life.
+class StderrMuted {
+ public:
+  explicit StderrMuted(bool on) {
+    if (!on) return;
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = ::dup(2);
+    if (saved_ >= 0 && ::dup2(null, 2) < 0) {
+      ::close(saved_);
+      saved_ = -1;
+    }
+    ::close(null);
+  }
+  ~StderrMuted() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  StderrMuted(const StderrMuted&) = delete;
+  StderrMuted& operator=(const StderrMuted&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
-SdlAudio::SdlAudio(Log& log) : log_(log) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+SdlAudio::SdlAudio(Log& log, bool quiet) : log_(log) {
+  bool opened = false;
+  {
+    const StderrMuted muted(quiet);
+    opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+  }
+  if (!opened) {
     log_.Write(std::string("audio: no sound device (") + SDL_GetError() + "); the game runs silently");
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;

@@ -18,7 +18,9 @@ namespace eng::sdl {
 
 class SdlAudio {
  public:
-  explicit SdlAudio(Log& log);
+  // With `quiet`, what the sound libraries write to stderr while the device
+  // opens is dropped: the game says itself whether it has sound.
+  explicit SdlAudio(Log& log, bool quiet = true);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;

@@ -138,6 +138,7 @@ struct Rasteriser {
         TextRequest req;
         req.text = run.text;
         req.richText = run.richText;
+        req.runs = run.runs;
         req.color = run.color;
         req.size = run.size;
         req.pixelsPerPoint = run.pixelsPerPoint;

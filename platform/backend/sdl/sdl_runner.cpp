@@ -72,7 +72,7 @@ std::unique_ptr<SdlRunner> SdlRunner::Open(Engine& engine, const SdlRunOptions& 
 
   r->renderer_ = std::make_unique<SdlRenderer>(r->sdlRenderer_, engine, o.fontOverride);
   r->input_ = std::make_unique<SdlInput>();
-  if (o.audio) r->audio_ = std::make_unique<SdlAudio>(engine.log());
+  if (o.audio) r->audio_ = std::make_unique<SdlAudio>(engine.log(), !o.audioChatter);
   r->HandleResize();
   engine.SetRenderer(r->renderer_.get());
   if (!o.offscreen) {

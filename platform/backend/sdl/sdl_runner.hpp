@@ -23,6 +23,8 @@ struct SdlRunOptions {
   bool offscreen = false;  // SDL's offscreen video driver and the software renderer; no display needed
   bool software = false;   // the software renderer even with a display
   bool audio = true;
+  // Lets the sound libraries' own messages about the device through to stderr.
+  bool audioChatter = false;
   int windowWidth = 0;     // 0: 600 × 1024, shrunk to fit the display
   int windowHeight = 0;
   bool resizable = true;

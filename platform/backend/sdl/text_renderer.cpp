@@ -119,7 +119,8 @@ const TextRenderer::Run* TextRenderer::RunTexture(TTF_Font* font, const std::str
 TextBlock TextRenderer::Layout(const TextRequest& req) {
   TextBlock block;
   if (!hasFont_ || req.text.empty()) return block;
-  std::vector<TextRun> runs = req.richText ? ParseRichText(req.text, req.color, req.size)
+  std::vector<TextRun> runs = !req.runs.empty() ? req.runs
+                             : req.richText     ? ParseRichText(req.text, req.color, req.size)
                                            : std::vector<TextRun>{{req.text, req.color, req.size, false, false}};
   auto pixels = [&](float points) {
     const float px = points * req.pixelsPerPoint;
@@ -130,12 +131,15 @@ TextBlock TextRenderer::Layout(const TextRequest& req) {
   // Lines of items; wrapping breaks between words.
   std::vector<std::vector<Item>> lines(1);
   std::vector<float> widths(1, 0.0f);
+  // An empty line is as tall as the run it lies in.
+  std::vector<int> emptyPx(1, basePx);
   for (const TextRun& run : runs) {
     const FontStyle st = Combine(req.style, run.bold, run.italic);
     const int px = pixels(run.size);
     size_t start = 0;
     while (start <= run.text.size()) {
       size_t nl = run.text.find('\n', start);
+      if (px > 0) emptyPx.back() = px;
       std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       if (!part.empty()) {
         TTF_Font* f = px > 0 ? Font(req.font, st, px) : nullptr;
@@ -144,6 +148,7 @@ TextBlock TextRenderer::Layout(const TextRequest& req) {
           if (req.wrapWidth > 0 && widths.back() > 0 && widths.back() + ww > req.wrapWidth) {
             lines.emplace_back();
             widths.push_back(0);
+            emptyPx.push_back(px);
           }
           auto& line = lines.back();
           if (!line.empty() && line.back().px == px && line.back().style == st && line.back().color == run.color)
@@ -156,11 +161,11 @@ TextBlock TextRenderer::Layout(const TextRequest& req) {
       if (nl == std::string::npos) break;
       lines.emplace_back();
       widths.push_back(0);
+      emptyPx.push_back(px > 0 ? px : basePx);
       start = nl + 1;
     }
   }
 
-  TTF_Font* baseFont = Font(req.font, req.style, basePx);
   float y = 0;
   struct Placed {
     size_t first, last;
@@ -168,8 +173,9 @@ TextBlock TextRenderer::Layout(const TextRequest& req) {
   };
   std::vector<Placed> placed;
   for (size_t li = 0; li < lines.size(); ++li) {
-    int ascent = baseFont ? TTF_FontAscent(baseFont) : basePx;
-    int height = baseFont ? TTF_FontHeight(baseFont) : basePx;
+    TTF_Font* lineFont = Font(req.font, req.style, emptyPx[li]);
+    int ascent = lineFont ? TTF_FontAscent(lineFont) : emptyPx[li];
+    int height = lineFont ? TTF_FontHeight(lineFont) : emptyPx[li];
     bool any = false;
     for (const Item& it : lines[li]) {
       TTF_Font* f = it.px > 0 ? Font(req.font, it.style, it.px) : nullptr;

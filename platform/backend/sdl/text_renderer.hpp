@@ -12,6 +12,7 @@
 #include "platform/backend/sdl/font_files.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/math.hpp"
+#include "platform/engine/rich_text.hpp"
 #include "platform/engine/text_anchor.hpp"
 
 struct SDL_Renderer;
@@ -23,6 +24,7 @@ namespace eng::sdl {
 struct TextRequest {
   std::string text;
   bool richText = true;
+  std::vector<TextRun> runs;  // when set, laid out as they are (markup already read)
   Color color = Color::White();
   float size = 13;         // the text's own size, in points
   float pixelsPerPoint = 1;
