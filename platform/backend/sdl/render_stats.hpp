@@ -1,18 +1,11 @@
 #pragma once
-// What the last rendered frame drew, for tests and benchmarks.
+// What the last rendered frame drew, for tests and benchmarks: the frame's own
+// counts plus what only the rasteriser knows.
+#include "platform/engine/render_frame.hpp"
+
 namespace eng::sdl {
 
-struct RenderStats {
-  int cameras = 0;
-  int sprites = 0;
-  int texts = 0;
-  int lines = 0;
-  int meshes = 0;
-  int triangles = 0;  // mesh triangles after culling
-  int particles = 0;
-  int uiImages = 0;
-  int uiTexts = 0;
-  int guiCommands = 0;
+struct RenderStats : FrameCounts {
   int geometryCalls = 0;  // calls into the renderer, to see batching work
 };
 

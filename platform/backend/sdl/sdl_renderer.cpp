@@ -187,9 +187,7 @@ void SdlRenderer::Render(Engine& engine) {
   if (box_.logicalWidth != engine.screen().width || box_.logicalHeight != engine.screen().height) UpdateOutputSize();
   frame_.layers = layers_;
   BuildRenderFrame(engine, box_, *assets_, frame_);
-  const FrameCounts& n = frame_.counts;
-  stats_ = {n.cameras, n.sprites, n.texts, n.lines, n.meshes, n.triangles, n.particles, n.uiImages, n.uiTexts,
-            n.guiCommands, 0};
+  stats_ = RenderStats{frame_.counts, 0};
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox bars
