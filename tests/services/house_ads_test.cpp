@@ -154,8 +154,13 @@ TEST_F(HouseFixture, ARewardedVideoCountsDownFiveSecondsAndLoadsTheNext) {
   Tap(house->closeRect());
   EXPECT_EQ(house->overlay(), HouseAds::Overlay::None);
   EXPECT_TRUE(engine.audio().pause);
-  EXPECT_EQ(events.seen, (std::vector<std::string>{"loaded", "shown", "finished"}));
+  // Closing asks for the next video at once; its reply may already be in by
+  // the end of the tap's frame, so only the shown video's events are fixed here.
+  ASSERT_GE(events.seen.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(events.seen.begin(), events.seen.begin() + 3),
+            (std::vector<std::string>{"loaded", "shown", "finished"}));
   EXPECT_TRUE(RunUntil([&] { return house->mediation().IsLoaded(AdType::RewardedVideo); }));
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"loaded", "shown", "finished", "loaded"}));
 
   // The video ad SDK the same way.
   house->video().Initialize("baf0a1df62f1535998a0a017");
