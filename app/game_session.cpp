@@ -113,20 +113,60 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   return s;
 }
 
+namespace {
+
+// The scenes written as scene files, besides the slot. Each row: the scene's name, its file under
+// assets/, and what must be registered with the engine before the file can load (component types,
+// engine services such as a physics world); nullptr when the engine's own types are enough.
+// A bonus or gamble scene is reachable from the slot as soon as its row is here.
+struct GameSceneFileRow {
+  const char* name;
+  const char* file;
+  void (*prepare)(eng::Engine&);
+};
+
+const GameSceneFileRow kGameSceneFiles[] = {
+    {kGdprSceneName, kGdprSceneFile, nullptr},
+    // wheel of fortune ("demo")
+
+    // memory game ("memorygame_qx")
+
+    // horse race ("HorseRaceGame")
+
+    // dice ("demoDice")
+
+    // card gamble ("Blackjack")
+
+    // leaderboard ("LeaderBoardSampleScene")
+
+    // start-up scenes and lobby
+
+};
+
+}  // namespace
+
 void RegisterGameScenes(eng::Engine& engine) {
   RegisterServiceComponentTypes();
   RegisterPlomvaleScene(engine);
-  eng::RegisterSceneFile(engine, kGdprSceneName, kGdprSceneFile);
+  for (const GameSceneFileRow& row : kGameSceneFiles) {
+    if (row.prepare) row.prepare(engine);
+    eng::RegisterSceneFile(engine, row.name, row.file);
+  }
 }
 
 std::string StartSceneName() { return kPlomvaleSceneName; }
 
 std::optional<std::string> GameSceneFile(std::string_view name) {
   if (name == kPlomvaleSceneName) return std::string(kPlomvaleContentName);
-  if (name == kGdprSceneName) return std::string(kGdprSceneFile);
+  for (const GameSceneFileRow& row : kGameSceneFiles)
+    if (name == row.name) return std::string(row.file);
   return std::nullopt;
 }
 
-std::string GameSceneNames() { return std::string(kPlomvaleSceneName) + ", " + kGdprSceneName; }
+std::string GameSceneNames() {
+  std::string names = kPlomvaleSceneName;
+  for (const GameSceneFileRow& row : kGameSceneFiles) names += std::string(", ") + row.name;
+  return names;
+}
 
 }  // namespace slots
