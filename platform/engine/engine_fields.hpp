@@ -3,6 +3,7 @@
 // for records of the game that hold sprites, clips and colours.
 #include "platform/engine/audio.hpp"
 #include "platform/engine/fields.hpp"
+#include "platform/engine/gui.hpp"
 #include "platform/engine/sprite.hpp"
 #include "platform/engine/text_anchor.hpp"
 
@@ -16,6 +17,14 @@ template <>
 const FieldTable& FieldsOf<Material>();
 template <>
 const FieldTable& FieldsOf<AudioClip>();
+template <>
+const FieldTable& FieldsOf<RectOffset>();
+template <>
+const FieldTable& FieldsOf<GuiStyleState>();
+template <>
+const FieldTable& FieldsOf<GuiStyle>();
+template <>
+const FieldTable& FieldsOf<GuiSkin>();
 template <>
 const EnumNameList& EnumNames<TextAnchor>();
 template <>

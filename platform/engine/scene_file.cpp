@@ -559,6 +559,13 @@ void BuildInto(Engine& e, const ScenePlan& plan, GameObject* templateRoot) {
 
 }  // namespace
 
+Template TemplateFromPlan(std::string name, std::shared_ptr<const ScenePlan> plan) {
+  return Template{std::move(name), [plan = std::move(plan)](GameObject& root) {
+                    RegisterTemplates(root.engine(), *plan);
+                    BuildInto(root.engine(), *plan, &root);
+                  }};
+}
+
 void BuildScene(Engine& engine, const ScenePlan& plan) {
   RegisterTemplates(engine, plan);
   BuildInto(engine, plan, nullptr);

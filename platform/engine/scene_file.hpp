@@ -105,6 +105,10 @@ ScenePlanSummary Summarize(const ScenePlan& plan);
 // the caller's construction scope ends (a scene load has one).
 void BuildScene(Engine& engine, const ScenePlan& plan);
 
+// A template built from a checked template plan (ParseTemplate): for
+// templates the game loads by path while it runs (see resource_assets.hpp).
+Template TemplateFromPlan(std::string name, std::shared_ptr<const ScenePlan> plan);
+
 // Registers scene `name` as the file `resource` (below the assets folder):
 // a load reads and checks the whole file before the old scene goes (the
 // engine's prepare step), then builds it. A bad file throws ContentError

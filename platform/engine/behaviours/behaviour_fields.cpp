@@ -2,6 +2,7 @@
 // registration under the names scene files use.
 #include "platform/engine/behaviours/behaviour_fields.hpp"
 
+#include "platform/engine/behaviours/box_mesh.hpp"
 #include "platform/engine/behaviours/click_sound.hpp"
 #include "platform/engine/behaviours/destroy_after.hpp"
 #include "platform/engine/behaviours/destroy_when_particles_end.hpp"
@@ -122,6 +123,16 @@ const FieldTable& FieldsOf<HideOnAnimationEnd>() {
   return t;
 }
 
+template <>
+const FieldTable& FieldsOf<BoxMesh>() {
+  using T = BoxMesh;
+  static const auto t = Fields<T>()
+                            .Add("size", &T::size, Range(0, 1e6))
+                            .Add("color", &T::color, Range(0, 1))
+                            .Add("faceUv", &T::faceUv, Range(0, 1));
+  return t;
+}
+
 void RegisterEngineBehaviourTypes(ComponentTypes& types) {
   types.Register<Light>("Light");
   types.Register<FlickerLight>("FlickerLight");
@@ -133,6 +144,7 @@ void RegisterEngineBehaviourTypes(ComponentTypes& types) {
   types.Register<TextOutline>("TextOutline");
   types.Register<OrthoTransparencySort>("OrthoTransparencySort");
   types.Register<FixedSortingOrder>("FixedSortingOrder");
+  types.Register<BoxMesh>("BoxMesh");
   types.Register<PickupTrigger>("PickupTrigger");
   types.Register<ClickSound>("ClickSound");
   types.Register<HideOnAnimationEnd>("HideOnAnimationEnd");

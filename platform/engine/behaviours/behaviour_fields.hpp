@@ -19,6 +19,7 @@ class FixedSortingOrder;
 class PickupTrigger;
 class ClickSound;
 class HideOnAnimationEnd;
+class BoxMesh;
 
 template <>
 const FieldTable& FieldsOf<Light>();
@@ -46,6 +47,8 @@ template <>
 const FieldTable& FieldsOf<ClickSound>();
 template <>
 const FieldTable& FieldsOf<HideOnAnimationEnd>();
+template <>
+const FieldTable& FieldsOf<BoxMesh>();
 
 // Registers the Light and every small behaviour under its class name.
 void RegisterEngineBehaviourTypes(ComponentTypes& types);
