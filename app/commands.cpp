@@ -109,6 +109,10 @@ void CheckPlay(const CLI::App& p) {
     throw CLI::ValidationError(
         "--spin-at", fmt::format("{} s is later than --after {} s: the shot would be taken before the spin",
                                  eng::FormatNumber(play.spinAt), eng::FormatNumber(play.after)));
+  if (p.count("--tap-at") && play.tapAt > play.after)
+    throw CLI::ValidationError(
+        "--tap-at", fmt::format("{} s is later than --after {} s: the shot would be taken before the tap",
+                                eng::FormatNumber(play.tapAt), eng::FormatNumber(play.after)));
   if (p.count("--size") && play.headless && play.screenshot.empty())
     throw CLI::ValidationError("--size", "has no effect with --headless (nothing is drawn)");
 }
@@ -175,6 +179,11 @@ void AddCommands(CLI::App& app) {
       ->check(Seconds())
       ->needs(shot);
   p->add_option("--spin-at", play.spinAt, "With --screenshot: press SPIN at this many seconds of game time")
+      ->check(Seconds())
+      ->needs(shot);
+  p->add_option("--tap-at", play.tapAt,
+                "With --screenshot: tap the middle of the screen at this many seconds of game time "
+                "(scenes that start with a tap, such as the dice)")
       ->check(Seconds())
       ->needs(shot);
   p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)")->check(WindowSize());

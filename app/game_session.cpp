@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "dice/dice_scene.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
@@ -134,6 +135,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // horse race ("HorseRaceGame")
 
     // dice ("demoDice")
+    {kDiceSceneName, kDiceSceneFile, &RegisterDiceScene},
 
     // card gamble ("Blackjack")
 

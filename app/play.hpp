@@ -13,6 +13,7 @@ struct PlayOptions {
   std::string screenshot;
   double after = 2.0;
   double spinAt = -1;  // screenshot: press the spin button at this game time (seconds)
+  double tapAt = -1;   // screenshot: tap the middle of the screen at this game time (seconds)
   std::string size;
   std::string scene;
   bool verbose = false;

@@ -135,9 +135,12 @@ int RunScreenshot(const PlayOptions& o) {
   const double step = 1.0 / 60.0;
   const int frames = std::max(1, eng::TruncSat<int>(std::ceil(o.after / step - 1e-9)));
   const int spinFrame = o.spinAt >= 0 ? eng::TruncSat<int>(std::ceil(o.spinAt / step - 1e-9)) : -1;
+  const int tapFrame = o.tapAt >= 0 ? eng::TruncSat<int>(std::ceil(o.tapAt / step - 1e-9)) : -1;
   for (int i = 0; i < frames; ++i) {
     if (i == spinFrame && !eng::sdl::PressSpinButton(e))
       std::cerr << "slots: --spin-at: the scene has no spin button on screen\n";
+    if (i == tapFrame)
+      e.input().InjectTap({static_cast<float>(e.screen().width) / 2, static_cast<float>(e.screen().height) / 2});
     runner->Frame(static_cast<float>(step), i + 1 < frames);
   }
   if (!runner->SavePng(o.screenshot, &error)) {
