@@ -327,47 +327,6 @@ const FieldTable& FieldsOf<LineRenderer>() {
 
 // A GUI skin in a scene: its styles by field, custom styles by their names.
 template <>
-const FieldTable& FieldsOf<RectOffset>() {
-  using T = RectOffset;
-  static const auto t = Fields<T>()
-                            .Add("left", &T::left)
-                            .Add("right", &T::right)
-                            .Add("top", &T::top)
-                            .Add("bottom", &T::bottom);
-  return t;
-}
-
-template <>
-const FieldTable& FieldsOf<GuiStyleState>() {
-  using T = GuiStyleState;
-  static const auto t = Fields<T>().Add("background", &T::background).Add("textColor", &T::textColor, Range(0, 1));
-  return t;
-}
-
-template <>
-const FieldTable& FieldsOf<GuiStyle>() {
-  using T = GuiStyle;
-  static const auto t = Fields<T>()
-                            .Add("name", &T::name)
-                            .Add("fontSize", &T::fontSize, Range(0, 1000))
-                            .Add("fontStyle", &T::fontStyle)
-                            .Add("alignment", &T::alignment)
-                            .Add("normal", &T::normal)
-                            .Add("hover", &T::hover)
-                            .Add("active", &T::active)
-                            .Add("focused", &T::focused)
-                            .Add("padding", &T::padding)
-                            .Add("border", &T::border)
-                            .Add("margin", &T::margin)
-                            .Add("fixedWidth", &T::fixedWidth, Range(0, 1e5))
-                            .Add("fixedHeight", &T::fixedHeight, Range(0, 1e5))
-                            .Add("wordWrap", &T::wordWrap)
-                            .Add("richText", &T::richText)
-                            .Add("clipping", &T::clipping);
-  return t;
-}
-
-template <>
 const FieldTable& FieldsOf<GuiSkin>() {
   using T = GuiSkin;
   static const auto t = Fields<T>()

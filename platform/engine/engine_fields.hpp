@@ -17,13 +17,7 @@ template <>
 const FieldTable& FieldsOf<Material>();
 template <>
 const FieldTable& FieldsOf<AudioClip>();
-// GUI styles, for behaviours whose immediate-mode pass draws in a style of the scene.
-template <>
-const FieldTable& FieldsOf<RectOffset>();
-template <>
-const FieldTable& FieldsOf<GuiStyleState>();
-template <>
-const FieldTable& FieldsOf<GuiStyle>();
+// GUI styles and skins, for behaviours whose immediate-mode pass draws in a style of the scene.
 template <>
 const FieldTable& FieldsOf<RectOffset>();
 template <>
