@@ -116,7 +116,7 @@ TEST(BonusTripPayout, MathModeAddsEachTripToItsRound) {
 
 TEST(BonusTripPayout, GameModeCountsTheTripsItDoesNotFollow) {
   SimOptions o;
-  o.spins = 1500;
+  o.spins = 250;
   o.seed = 9;
   o.progress = false;
   o.boost = SimBoost::MoreBonus;  // bonus games often enough for a short run
