@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "dice/dice_payout.hpp"
 #include "platform/engine/json_content.hpp"
 
 namespace slots {
@@ -19,7 +20,7 @@ const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // memory game ("memorygame_qx")
     {rules::BonusKind::Memory, "memory", "memorygame_qx", nullptr},
     // dice ("demoDice")
-    {rules::BonusKind::Dice, "dice", "demoDice", nullptr},
+    {rules::BonusKind::Dice, "dice", "demoDice", &DiceTripPayout},
     // horse race ("HorseRaceGame")
     {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", nullptr},
 }};

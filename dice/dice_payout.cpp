@@ -60,6 +60,11 @@ DicePayout SimulateDicePayout(int throws, uint64_t seed, const std::function<voi
   return out;
 }
 
+rules::BonusPayout DiceTripPayout(const rules::BonusPayoutQuery& /*q*/) {
+  return rules::BonusPayout::FromRuns(kMeasuredDiceMean, kMeasuredDiceSd, kMeasuredDiceThrows,
+                                      "from 10000 headless throws with the real physics (ideal 7000)");
+}
+
 double FaceChiSquare(const DicePayout& p) {
   int n = 0;
   for (int face = 1; face <= 6; ++face) n += p.faces[static_cast<size_t>(face)];

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "slot_engine/rules/bonus_payout.hpp"
+
 namespace slots {
 
 struct DicePayout {
@@ -24,6 +26,15 @@ struct DicePayout {
 // Throws `throws` times in an engine of its own seeded with `seed`; `progress`
 // hears the throws done so far.
 DicePayout SimulateDicePayout(int throws, uint64_t seed, const std::function<void(int)>& progress = {});
+
+// What one dice trip pays, as the simulator and `slots rtp` count it: the
+// figures of SimulateDicePayout(10000, 20261224) (bench_dice_payout, Release:
+// --benchmark_filter=Long), kept here because a run takes seconds. The
+// payout doesn't depend on the bet.
+rules::BonusPayout DiceTripPayout(const rules::BonusPayoutQuery& q);
+inline constexpr double kMeasuredDiceMean = 7016.2;
+inline constexpr double kMeasuredDiceSd = 2395.32;
+inline constexpr uint64_t kMeasuredDiceThrows = 10000;
 
 // The chi-square statistic of the faces against a fair die (5 degrees of freedom).
 double FaceChiSquare(const DicePayout& p);

@@ -21,6 +21,7 @@ SimReport Math(SimBoost boost, uint64_t spins, const std::vector<float>& chest) 
   o.threads = 2;
   o.progress = false;
   o.boost = boost;
+  o.trips = TripPayouts{};  // the machine alone: no bonus trip's figure
   return SimulateMath(content, o, chest);
 }
 

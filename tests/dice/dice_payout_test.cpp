@@ -6,6 +6,8 @@
 // bench_dice_payout throws 2000 and more and prints the same figures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "dice/dice_payout.hpp"
 
 namespace slots {
@@ -24,6 +26,15 @@ TEST(DicePayout, FacesAreFairThrowsSettleAndTheMeanIsNearTheIdeal) {
   // The mean of 600 throws lies within about four standard errors (2415 / sqrt(600) = 99) of 7000.
   EXPECT_NEAR(p.meanCoins, DicePayout::kIdealMean, 400);
   EXPECT_LE(p.faces[0], 6);  // a die left on an edge after its hops is rare
+
+  // The figure the simulator counts agrees with these throws (within four
+  // standard errors of the two means together).
+  const rules::BonusPayout stated = DiceTripPayout({});
+  EXPECT_EQ(stated.runs, kMeasuredDiceThrows);
+  const double se = std::sqrt(p.stddevCoins * p.stddevCoins / p.throws + stated.MeanError() * stated.MeanError());
+  EXPECT_NEAR(p.meanCoins, stated.meanCoins, 4 * se);
+  EXPECT_NEAR(p.stddevCoins, stated.sdCoins, 0.1 * stated.sdCoins);
+  EXPECT_EQ(rules::BonusPayoutFault(stated), "");
 }
 
 TEST(DicePayout, TheSameSeedThrowsTheSame) {
