@@ -17,6 +17,11 @@
 #include "services/gdpr.hpp"
 #include "services/scene_types.hpp"
 #include "platform/engine/scene_file.hpp"
+#include "platform/leaderboard/leaderboard_client.hpp"
+#include "startup/leaderboard_sample.hpp"
+#include "startup/lobby.hpp"
+#include "startup/scene_types.hpp"
+#include "startup/start_scenes.hpp"
 
 namespace slots {
 
@@ -94,15 +99,17 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
     auto& house = e.services().Add<eng::ads::HouseAds>(e, http, d.serverBase);
     e.services().Add<AdPlatform>(AdPlatform{&house.network(), &house.mediation(), &house.video()});
     s.adRegistration = AdServiceRegistration(true);
+    // The online leaderboard on the same back end, with the build's access codes.
+    e.services().Add<eng::LeaderboardAccess>(eng::LeaderboardAccess{d.serverBase, d.leaderboardPublicCode, d.leaderboardPrivateCode});
   }
   RegisterGameScenes(e);
-  std::string start = opts.startScene.empty() ? StartSceneName() : opts.startScene;
+  std::string start = opts.startScene.empty() ? std::string(kPlomvaleSceneName) : opts.startScene;
   if (!e.HasScene(start)) {
     if (error) *error = "unknown scene \"" + start + "\"";
     return std::nullopt;
   }
   // Any other scene starts with the profile as the trip there leaves it.
-  if (start != kPlomvaleSceneName && start != StartSceneName()) LeaveProfileAsATripTo(e, start);
+  if (start != kPlomvaleSceneName) LeaveProfileAsATripTo(e, start);
   try {
     e.LoadSceneNow(start);
   } catch (const std::exception& ex) {
@@ -138,9 +145,12 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // card gamble ("Blackjack")
 
     // leaderboard ("LeaderBoardSampleScene")
-
+    {kLeaderBoardSceneName, kLeaderBoardSceneFile, &RegisterLeaderBoardScene},
     // start-up scenes and lobby
-
+    {kStartSceneName, kStartSceneFile, &RegisterStartupScenes},
+    {kAdsStartupSceneName, kAdsStartupSceneFile, &RegisterStartupScenes},
+    {kLoadingSceneName, kLoadingSceneFile, &RegisterStartupScenes},
+    {kLobbySceneName, kLobbySceneFile, &RegisterStartupScenes},
 };
 
 }  // namespace
@@ -154,7 +164,7 @@ void RegisterGameScenes(eng::Engine& engine) {
   }
 }
 
-std::string StartSceneName() { return kPlomvaleSceneName; }
+std::string StartSceneName() { return kStartSceneName; }
 
 std::optional<std::string> GameSceneFile(std::string_view name) {
   if (name == kPlomvaleSceneName) return std::string(kPlomvaleContentName);
