@@ -47,7 +47,7 @@ class LeaderboardService {
   ServiceReply Player(const std::string& address, const std::string& code, bool hasName, const std::string& name);
   ServiceReply Add(const std::string& address, const std::string& code, const std::string& body);
 
-  const LeaderboardStore* store() const { return store_.get(); }
+  LeaderboardStore* store() const { return store_.get(); }
   // Tests move the clock of the request budget.
   void SetClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
 
