@@ -109,7 +109,10 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
     return std::nullopt;
   }
   // Any other scene starts with the profile as the trip there leaves it.
-  if (start != kPlomvaleSceneName) LeaveProfileAsATripTo(e, start);
+  // (The start-up scenes and the lobby come before any profile; the lobby makes its own.)
+  const bool beforeTheProfile = start == kStartSceneName || start == kAdsStartupSceneName || start == kLoadingSceneName ||
+                                start == kLobbySceneName || start == kGdprSceneName;
+  if (start != kPlomvaleSceneName && !beforeTheProfile) LeaveProfileAsATripTo(e, start);
   try {
     e.LoadSceneNow(start);
   } catch (const std::exception& ex) {

@@ -36,9 +36,16 @@ int Emit(const std::string& text, const std::string& out) {
 
 }  // namespace
 
-int RunSceneCheck(const SceneToolOptions& o) {
+// Every scene's component types, as the game registers them with its scenes.
+static void RegisterAllComponentTypes() {
   RegisterSlotComponentTypes();
   RegisterServiceComponentTypes();
+  eng::Engine scratch;
+  RegisterGameScenes(scratch);
+}
+
+int RunSceneCheck(const SceneToolOptions& o) {
+  RegisterAllComponentTypes();
   try {
     eng::Engine engine;  // its assets folder holds the templates a scene names
     const nlohmann::json doc = eng::LoadJsonFile(o.file);
@@ -60,8 +67,7 @@ int RunSceneCheck(const SceneToolOptions& o) {
 }
 
 int RunSceneDump(const SceneToolOptions& o) {
-  RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
+  RegisterAllComponentTypes();
   const std::optional<std::string> resource = GameSceneFile(o.scene);
   if (!resource) return Fail(fmt::format("unknown scene \"{}\" (the game's scenes: {})", o.scene, GameSceneNames()));
   try {

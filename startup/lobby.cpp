@@ -10,7 +10,9 @@ void Lobby::Awake() {
   menuSkin = eng::GuiSkin::Default();
   menuSkin.name = "LobbySkin";
   menuSkin.box.normal.background = "panel_generic";
-  menuSkin.button.normal.background = "gui.button";
+  menuSkin.button.normal.background = "btn_generic";
+  menuSkin.button.active.background = "btn_generic_down";
+  menuSkin.button.hover.background = "btn_generic";
   menuSkin.button.fontSize = 28;
   menuSkin.button.fontStyle = eng::FontStyle::Bold;
   menuSkin.button.alignment = eng::TextAnchor::MiddleCenter;
