@@ -36,18 +36,11 @@ int Emit(const std::string& text, const std::string& out) {
 
 }  // namespace
 
-// Every scene's component types, as the game registers them with its scenes.
-static void RegisterAllComponentTypes() {
-  RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
-  eng::Engine scratch;
-  RegisterGameScenes(scratch);
-}
-
 int RunSceneCheck(const SceneToolOptions& o) {
-  RegisterAllComponentTypes();
+  RegisterSlotComponentTypes();
   try {
     eng::Engine engine;  // its assets folder holds the templates a scene names
+    RegisterGameSceneTypes(engine);
     const nlohmann::json doc = eng::LoadJsonFile(o.file);
     const std::string name = std::filesystem::path(o.file).filename().string();
     eng::SceneFileOptions options;
@@ -67,13 +60,15 @@ int RunSceneCheck(const SceneToolOptions& o) {
 }
 
 int RunSceneDump(const SceneToolOptions& o) {
-  RegisterAllComponentTypes();
+  RegisterSlotComponentTypes();
+  RegisterServiceComponentTypes();
   const std::optional<std::string> resource = GameSceneFile(o.scene);
   if (!resource) return Fail(fmt::format("unknown scene \"{}\" (the game's scenes: {})", o.scene, GameSceneNames()));
   try {
     if (!o.frames) {
       // The scene as its file builds it, before any of it wakes.
       eng::Engine engine;
+      RegisterGameSceneTypes(engine);
       const auto path = engine.resources().Resolve(*resource);
       if (!path) return Fail(*resource + ": not a resource name");
       eng::SceneFileOptions options;

@@ -155,6 +155,8 @@ struct SlotsServer::Impl {
     http.set_payload_max_length(64 * 1024);
     http.set_keep_alive_timeout(1);
     http.set_keep_alive_max_count(1000);
+    // Small replies go out at once (no wait for the peer's delayed ACK).
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
   }
