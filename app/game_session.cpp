@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "cards/card_game.hpp"
+#include "cards/scene_types.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
@@ -136,6 +138,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // dice ("demoDice")
 
     // card gamble ("Blackjack")
+    {kCardGameSceneName, kCardGameSceneFile, &RegisterCardGameScene},
 
     // leaderboard ("LeaderBoardSampleScene")
 
@@ -152,6 +155,12 @@ void RegisterGameScenes(eng::Engine& engine) {
     if (row.prepare) row.prepare(engine);
     eng::RegisterSceneFile(engine, row.name, row.file);
   }
+}
+
+void RegisterGameComponentTypes(eng::Engine& engine) {
+  RegisterServiceComponentTypes();
+  for (const GameSceneFileRow& row : kGameSceneFiles)
+    if (row.prepare) row.prepare(engine);
 }
 
 std::string StartSceneName() { return kPlomvaleSceneName; }
