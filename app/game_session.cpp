@@ -5,6 +5,7 @@
 #include "cards/card_game.hpp"
 #include "cards/scene_types.hpp"
 #include "slot_engine/plomvale_scene.hpp"
+#include "horse_race/scene_types.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
@@ -134,6 +135,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // memory game ("memorygame_qx")
 
     // horse race ("HorseRaceGame")
+    {kHorseRaceSceneName, kHorseRaceSceneFile, &RegisterHorseRaceScene},
 
     // dice ("demoDice")
 
@@ -157,7 +159,7 @@ void RegisterGameScenes(eng::Engine& engine) {
   }
 }
 
-void RegisterGameComponentTypes(eng::Engine& engine) {
+void RegisterGameSceneTypes(eng::Engine& engine) {
   RegisterServiceComponentTypes();
   for (const GameSceneFileRow& row : kGameSceneFiles)
     if (row.prepare) row.prepare(engine);
