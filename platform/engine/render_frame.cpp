@@ -528,8 +528,8 @@ class Builder {
             const size_t p0 = v3[e], p1 = v3[(e + 1) % 3];
             const Vec2 d = XY(sp_[p1]) - XY(sp_[p0]);
             const Vec2 duv = mesh.uv[p1] - mesh.uv[p0];
-            const float span = std::max(std::abs(duv.x), std::abs(duv.y));
-            if (span > 1e-3f) texNeed = std::max(texNeed, std::sqrt(d.x * d.x + d.y * d.y) / span);
+            const float span = std::sqrt(duv.x * duv.x + duv.y * duv.y);
+            if (span > 1e-4f) texNeed = std::max(texNeed, std::sqrt(d.x * d.x + d.y * d.y) / span);
           }
         }
         MeshTri t;

@@ -146,6 +146,11 @@ TEST_F(Gamble, AWrongGuessLosesTheStakeAndReturnsZeroTwoSecondsLaterOnce) {
   EXPECT_TRUE(Shown(g->WinDealerText));
   EXPECT_FALSE(Shown(g->WinCoinsText));
   EXPECT_TRUE(g->returning());
+  // The loss sound's carrier is hidden, so its clip plays on the controller's own source.
+  const auto* own = g->gameObject().GetComponent<eng::AudioSource>();
+  ASSERT_NE(own, nullptr);
+  ASSERT_FALSE(own->oneShots().empty());
+  EXPECT_EQ(own->oneShots().back().clip.name, "gamble_loss");
 
   // The on-screen guesses and the joker do nothing more: no card, no joker spent.
   g->RedButton();
