@@ -20,6 +20,7 @@ TEST(DiceTrip, FromTheSlotATapThrowsAndBackCreditsThePipsTimesAThousand) {
   SessionOptions o;
   o.inMemorySettings = true;
   o.seed = 17;
+  o.startScene = "Plomvale";
   std::string error;
   auto session = OpenSession(o, &error);
   ASSERT_TRUE(session) << error;
