@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "memory_game/memory_scene.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
@@ -130,6 +131,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // wheel of fortune ("demo")
 
     // memory game ("memorygame_qx")
+    {kMemoryGameSceneName, kMemoryGameSceneFile, &RegisterMemoryGameTypes},
 
     // horse race ("HorseRaceGame")
 
@@ -152,6 +154,11 @@ void RegisterGameScenes(eng::Engine& engine) {
     if (row.prepare) row.prepare(engine);
     eng::RegisterSceneFile(engine, row.name, row.file);
   }
+}
+
+void PrepareGameSceneFiles(eng::Engine& engine) {
+  for (const GameSceneFileRow& row : kGameSceneFiles)
+    if (row.prepare) row.prepare(engine);
 }
 
 std::string StartSceneName() { return kPlomvaleSceneName; }
