@@ -4,6 +4,7 @@
 
 #include "memory_game/memory_scene.hpp"
 #include "slot_engine/plomvale_scene.hpp"
+#include "horse_race/scene_types.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
@@ -134,6 +135,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     {kMemoryGameSceneName, kMemoryGameSceneFile, &RegisterMemoryGameTypes},
 
     // horse race ("HorseRaceGame")
+    {kHorseRaceSceneName, kHorseRaceSceneFile, &RegisterHorseRaceScene},
 
     // dice ("demoDice")
 
@@ -156,7 +158,8 @@ void RegisterGameScenes(eng::Engine& engine) {
   }
 }
 
-void PrepareGameSceneFiles(eng::Engine& engine) {
+void RegisterGameSceneTypes(eng::Engine& engine) {
+  RegisterServiceComponentTypes();
   for (const GameSceneFileRow& row : kGameSceneFiles)
     if (row.prepare) row.prepare(engine);
 }

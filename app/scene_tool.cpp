@@ -38,10 +38,9 @@ int Emit(const std::string& text, const std::string& out) {
 
 int RunSceneCheck(const SceneToolOptions& o) {
   RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
   try {
     eng::Engine engine;  // its assets folder holds the templates a scene names
-    PrepareGameSceneFiles(engine);
+    RegisterGameSceneTypes(engine);
     const nlohmann::json doc = eng::LoadJsonFile(o.file);
     const std::string name = std::filesystem::path(o.file).filename().string();
     eng::SceneFileOptions options;
@@ -69,7 +68,7 @@ int RunSceneDump(const SceneToolOptions& o) {
     if (!o.frames) {
       // The scene as its file builds it, before any of it wakes.
       eng::Engine engine;
-      PrepareGameSceneFiles(engine);
+      RegisterGameSceneTypes(engine);
       const auto path = engine.resources().Resolve(*resource);
       if (!path) return Fail(*resource + ": not a resource name");
       eng::SceneFileOptions options;
