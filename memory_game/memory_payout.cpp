@@ -1,26 +1,26 @@
 #include "memory_game/memory_payout.hpp"
 
-#include <cmath>
+#include <map>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "memory_game/memory_scene.hpp"
 #include "platform/engine/json_content.hpp"
+#include "platform/engine/resources.hpp"
 
 namespace slots::memory {
 
-MemoryPayout MemoryGameExpectedPayout(const std::vector<int32_t>& values) {
-  MemoryPayout p;
-  p.method = "exact: each picture completes the first triple with probability 1/P";
-  if (values.empty()) return p;
+rules::BonusPayout MemoryGameExpectedPayout(const std::vector<int32_t>& values) {
+  if (values.empty()) return rules::BonusPayout::FromLaw({{0, 1}}, "exact: no pictures, nothing to win");
+  std::map<int32_t, int> count;
+  for (int32_t v : values) ++count[v];
+  std::vector<rules::BonusPayoutOutcome> law;
   const double n = static_cast<double>(values.size());
-  double sum = 0;
-  for (int32_t v : values) sum += v;
-  p.mean = sum / n;
-  double sq = 0;
-  for (int32_t v : values) sq += (v - p.mean) * (v - p.mean);
-  p.spread = std::sqrt(sq / n);
-  return p;
+  for (const auto& [coins, k] : count) law.push_back({static_cast<double>(coins), k / n});
+  return rules::BonusPayout::FromLaw(
+      std::move(law), fmt::format("exact: each of the {} pictures completes the first triple with chance 1/{}",
+                                  values.size(), values.size()));
 }
 
 namespace {
@@ -56,3 +56,17 @@ std::vector<int32_t> MemoryGameShippedValues(const std::string& sceneFile) {
 }
 
 }  // namespace slots::memory
+
+namespace slots {
+
+rules::BonusPayout MemoryTripPayout(const rules::BonusPayoutQuery& /*q*/) {
+  static const rules::BonusPayout shipped = [] {
+    const eng::Resources assets;
+    const auto path = assets.Resolve(kMemoryGameSceneFile);
+    if (!path) throw eng::ContentError(std::string(kMemoryGameSceneFile) + ": not a resource name");
+    return memory::MemoryGameExpectedPayout(memory::MemoryGameShippedValues(path->string()));
+  }();
+  return shipped;
+}
+
+}  // namespace slots

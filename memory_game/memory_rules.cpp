@@ -35,6 +35,8 @@ eng::Vec3 DealPosition(int j, int rows) {
 }
 
 std::string PictureSetProblem(size_t pictures, size_t values) {
+  // No pictures: nothing is dealt, the game never ends and its way back is never offered.
+  if (pictures == 0 && values == 0) return "at least one picture with its coin value";
   if (pictures != values)
     return fmt::format("one coin value per picture: {} pictures in \"cards\" but {} values in \"value\"", pictures,
                        values);

@@ -54,7 +54,8 @@ int DealRows(int cardCount);
 eng::Vec3 DealPosition(int j, int rows);
 
 // Why a picture set cannot be played ("" when it can): the pictures and
-// their values must pair up, and at most kMaxPictures fit the turn slots.
+// their values must pair up, at least one and at most kMaxPictures (what the
+// turn slots hold).
 std::string PictureSetProblem(size_t pictures, size_t values);
 
 }  // namespace slots::memory

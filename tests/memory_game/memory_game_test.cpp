@@ -230,6 +230,7 @@ TEST_F(MemoryGame, APictureSetTheGameCannotHoldIsRefusedWhenTheSceneLoads) {
              "\"cards\" but 5 values in \"value\""},
       {6, 7, "memorygame_qx.json: objects/Main Camera/Shuffle.value: one coin value per picture: 6 pictures in "
              "\"cards\" but 7 values in \"value\""},
+      {0, 0, "memorygame_qx.json: objects/Main Camera/Shuffle.cards: at least one picture with its coin value"},
   };
   engine.LoadSceneNow(DefData::mainScene);
   for (const Case& c : cases) {

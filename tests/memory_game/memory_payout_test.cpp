@@ -1,10 +1,12 @@
-// What the simulator takes for the memory game's payout: exact over the
-// shipped pictures, and what playing the rules gives.
+// What the simulator takes for the memory game's payout: the exact law over
+// the shipped pictures, and what playing the rules gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "app/bonus_payouts.hpp"
 #include "memory_game/memory_payout.hpp"
 #include "memory_game/memory_rules.hpp"
 #include "platform/engine/json_content.hpp"
@@ -29,26 +31,38 @@ int32_t PlayOnce(const std::vector<int32_t>& values, eng::Random& rng) {
   return 0;
 }
 
-TEST(MemoryPayout, IsTheMeanOfThePictureValuesWithTheirSpread) {
-  const MemoryPayout p = MemoryGameExpectedPayout({100, 200, 300, 1400});
-  EXPECT_DOUBLE_EQ(p.mean, 500);
-  EXPECT_DOUBLE_EQ(p.spread, std::sqrt((400.0 * 400 + 300 * 300 + 200 * 200 + 900 * 900) / 4));
-  EXPECT_FALSE(p.method.empty());
-  EXPECT_EQ(MemoryGameExpectedPayout({}).mean, 0);
-  EXPECT_EQ(MemoryGameExpectedPayout({750}).spread, 0);
+TEST(MemoryPayout, EachPictureWinsWithOneChanceInPAndEqualValuesShareTheirs) {
+  const rules::BonusPayout p = MemoryGameExpectedPayout({300, 100, 300, 1300});
+  ASSERT_EQ(p.law.size(), 3u);
+  EXPECT_EQ(p.law[0].coins, 100);
+  EXPECT_DOUBLE_EQ(p.law[0].probability, 0.25);
+  EXPECT_EQ(p.law[1].coins, 300);
+  EXPECT_DOUBLE_EQ(p.law[1].probability, 0.5);
+  EXPECT_DOUBLE_EQ(p.meanCoins, 500);
+  EXPECT_NEAR(p.sdCoins, std::sqrt((400.0 * 400 + 2 * 200 * 200 + 800 * 800) / 4), 1e-9);
+  EXPECT_TRUE(p.exact());
+  EXPECT_EQ(rules::BonusPayoutFault(p), "");
+  const rules::BonusPayout none = MemoryGameExpectedPayout({});
+  EXPECT_EQ(none.meanCoins, 0);
+  EXPECT_EQ(rules::BonusPayoutFault(none), "");
 }
 
-TEST(MemoryPayout, PlayingTheShippedGameManyTimesGivesTheExpectedPayout) {
+TEST(MemoryPayout, PlayingTheShippedGameManyTimesGivesTheTripsFigure) {
   const std::vector<int32_t> shipped =
       MemoryGameShippedValues(std::string(SLOTS_ASSETS_DIR) + "/scenes/memorygame_qx.json");
   ASSERT_GE(shipped.size(), 6u);
-  const MemoryPayout p = MemoryGameExpectedPayout(shipped);
+  // The simulator's row for the memory trip is this figure.
+  const std::optional<rules::BonusPayout> trip = TripPayout(static_cast<int>(rules::BonusKind::Memory), {});
+  ASSERT_TRUE(trip);
+  const rules::BonusPayout p = MemoryGameExpectedPayout(shipped);
+  EXPECT_DOUBLE_EQ(trip->meanCoins, p.meanCoins);
+  EXPECT_DOUBLE_EQ(trip->sdCoins, p.sdCoins);
   eng::Random rng(5);
   const int games = 30000;
   double sum = 0;
   for (int g = 0; g < games; ++g) sum += PlayOnce(shipped, rng);
   // Four standard errors of the mean.
-  EXPECT_NEAR(sum / games, p.mean, 4 * p.spread / std::sqrt(games));
+  EXPECT_NEAR(sum / games, p.meanCoins, 4 * p.sdCoins / std::sqrt(games));
 }
 
 TEST(MemoryPayout, ASceneFileWithoutTheGameIsAClearError) {

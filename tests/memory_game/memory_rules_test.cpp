@@ -82,7 +82,7 @@ TEST(MemoryRules, APictureSetMustPairWithItsValuesAndFitTheTurnSlots) {
     size_t pictures, values;
     bool playable;
   };
-  const Case cases[] = {{0, 0, true}, {6, 6, true}, {9, 9, true}, {10, 10, false},
+  const Case cases[] = {{0, 0, false}, {1, 1, true}, {6, 6, true}, {9, 9, true}, {10, 10, false},
                         {12, 12, false}, {6, 5, false}, {5, 6, false}};
   for (const Case& c : cases)
     EXPECT_EQ(PictureSetProblem(c.pictures, c.values).empty(), c.playable) << c.pictures << " / " << c.values;
