@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "horse_race/race_payout.hpp"
 #include "platform/engine/json_content.hpp"
 
 namespace slots {
@@ -21,7 +22,7 @@ const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // dice ("demoDice")
     {rules::BonusKind::Dice, "dice", "demoDice", nullptr},
     // horse race ("HorseRaceGame")
-    {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", nullptr},
+    {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", &HorseRaceTripPayout},
 }};
 
 }  // namespace
