@@ -110,8 +110,8 @@ SoundRecipe RecipeForClip(std::string_view clipName) {
   for (char c : clipName)
     if (std::isalnum(static_cast<unsigned char>(c))) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   using R = SoundRecipe;
-  if (Has(n, "chest")) return R::ChestOpen;
-  if (Has(n, "gallop") || Has(n, "hoof")) return R::Gallop;  // before "loop"  // before "stop": "cheSTOPened"
+  if (Has(n, "chest")) return R::ChestOpen;  // before "stop": "cheSTOPened"
+  if (Has(n, "gallop") || Has(n, "hoof")) return R::Gallop;  // before "loop"
   if (Has(n, "reel") || Has(n, "stop") || Has(n, "click") || Has(n, "tick")) return R::ReelStop;
   if (Has(n, "count")) return R::CoinCountUp;
   if (Has(n, "freespin") || Has(n, "scatter")) return R::FreeSpins;
@@ -119,6 +119,7 @@ SoundRecipe RecipeForClip(std::string_view clipName) {
   if (Has(n, "bonus") && (Has(n, "end") || Has(n, "over") || Has(n, "finish"))) return R::BonusEnd;
   if (Has(n, "bonus") && (Has(n, "start") || Has(n, "begin"))) return R::BonusStart;
   if (Has(n, "bonus") || Has(n, "announce")) return R::BonusAnnounce;
+  if (Has(n, "loss") || Has(n, "lost")) return R::Loss;
   if (Has(n, "coin") || Has(n, "add") || Has(n, "collect")) return R::CoinAdded;
   if (Has(n, "big") || Has(n, "win") || Has(n, "jackpot") || Has(n, "fiveofakind")) return R::BigWin;
   if (Has(n, "level")) return R::LevelUp;
@@ -143,6 +144,7 @@ const char* RecipeName(SoundRecipe r) {
     case SoundRecipe::LevelUp: return "level up";
     case SoundRecipe::Card: return "card";
     case SoundRecipe::Gallop: return "gallop";
+    case SoundRecipe::Loss: return "loss";
     case SoundRecipe::Blip: return "blip";
   }
   return "blip";
@@ -242,6 +244,13 @@ SynthSound Synthesize(SoundRecipe r, int rate) {
           m.Pluck(t, 0.1f, static_cast<float>(65 + 12 * foot), 0.7f, W::Sine, 38);
         }
       return m.Finish(true);
+    }
+    case SoundRecipe::Loss: {
+      // Falling minor steps and a low buzz: the stake is gone.
+      Mixer m(rate, 1.0f);
+      m.Arpeggio(0, 0.16f, {67, 63, 60, 55}, 0.3f, W::Square, 0.3f);
+      m.Tone(0.64f, 0.36f, Note(43), 0.25f, W::Saw, 0.01f, 0.3f);
+      return m.Finish(false);
     }
     case SoundRecipe::Blip: break;
   }

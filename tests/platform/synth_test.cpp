@@ -22,6 +22,7 @@ TEST(Synth, ClipNamesPickTheirSound) {
       {"SpinMusic", SoundRecipe::SpinMusic},       {"BigWin", SoundRecipe::BigWin},
       {"LevelUp", SoundRecipe::LevelUp},           {"card_flip", SoundRecipe::Card},
       {"race_gallop_loop", SoundRecipe::Gallop},  {"HoofBeats", SoundRecipe::Gallop},
+      {"gamble_loss", SoundRecipe::Loss},          {"card_lost", SoundRecipe::Loss},
       {"", SoundRecipe::Blip},                     {"whatever", SoundRecipe::Blip},
   };
   for (auto& [name, recipe] : cases) EXPECT_EQ(eng::RecipeForClip(name), recipe) << name;
