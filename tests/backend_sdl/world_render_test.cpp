@@ -226,6 +226,26 @@ TEST_F(WorldRender, ACardStandingOnTheFarHalfOfATableIsDrawnInFrontOfIt) {
   EXPECT_EQ(runner->stats().meshes, 2);
 }
 
+TEST_F(WorldRender, ATexturedTableSeenInPerspectiveIsDrawnWholeUpToItsEdges) {
+  // A picture lying flat and filling most of the window: its two triangles
+  // are far larger than the software renderer draws textured in one piece.
+  Camera& cam = AddCamera({0, 0, 0.4f, 1});
+  cam.orthographic = false;
+  cam.transform().SetPosition({0, 9, -6});
+  cam.transform().SetEulerAngles({58, 0, 0});
+  auto& table = AddSprite("Table", {0, 0, 0}, {9, 12}, "halves");
+  table.transform().SetEulerAngles({90, 0, 0});
+  Frame();
+  // Red on the left, blue on the right, near and far, and the background
+  // beyond the far edge.
+  for (float z : {-3.0f, 0.0f, 3.0f}) {
+    SCOPED_TRACE(z);
+    EXPECT_GT(At(ScreenOf({-1.5f, 0, z})).r, 200);
+    EXPECT_GT(At(ScreenOf({1.5f, 0, z})).b, 200);
+  }
+  EXPECT_RGB_NEAR(At(ScreenOf({0, 0, 6.6f})), 0, 0, 102, 2);
+}
+
 TEST_F(WorldRender, EachCopyOfASharedMeshIsLitFromItsOwnTurn) {
   AddCamera();
   // The light shines along +z, onto faces that look back along -z.
