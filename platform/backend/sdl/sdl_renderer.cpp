@@ -121,13 +121,16 @@ struct Rasteriser {
       SDL_Rect src{static_cast<int>(std::lround(Clamp01(u0) * tw)), static_cast<int>(std::lround(Clamp01(v0) * th)), 0, 0};
       src.w = std::max(1, static_cast<int>(std::lround(Clamp01(u1) * tw)) - src.x);
       src.h = std::max(1, static_cast<int>(std::lround(Clamp01(v1) * th)) - src.y);
-      // Whole pixels, and the texture's own size when it is within a pixel of
-      // it: the software renderer then copies without scaling.
-      SDL_Rect dst{static_cast<int>(std::lround(Clamp(c[0].x, -1e6f, 1e6f))),
-                   static_cast<int>(std::lround(Clamp(c[0].y, -1e6f, 1e6f))),
-                   static_cast<int>(std::lround(Clamp(c[1].x - c[0].x, 0.0f, 1e6f))),
-                   static_cast<int>(std::lround(Clamp(c[3].y - c[0].y, 0.0f, 1e6f)))};
-      if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) dst.w = src.w, dst.h = src.h;
+      // Whole pixels from the rounded edges, so pictures that meet (the
+      // pieces of the tall wild) meet without a hairline between them; and
+      // the texture's own size when it is a pixel larger: the software
+      // renderer then copies without scaling, and a picture one pixel too
+      // big only overlaps its neighbour where one too small would leave a gap.
+      const auto px = [](float v) { return static_cast<int>(std::lround(Clamp(v, -1e6f, 1e6f))); };
+      SDL_Rect dst{px(c[0].x), px(c[0].y), 0, 0};
+      dst.w = std::max(0, px(c[1].x) - dst.x);
+      dst.h = std::max(0, px(c[3].y) - dst.y);
+      if (src.w - dst.w >= 0 && src.w - dst.w <= 1 && src.h - dst.h >= 0 && src.h - dst.h <= 1) dst.w = src.w, dst.h = src.h;
       // A stretch that stays the same is made once and then copied. Only when
       // nothing of it is clipped: a clipped stretch samples differently.
       if (flip == SDL_FLIP_NONE && (dst.w != src.w || dst.h != src.h) && dst.x >= clip.x && dst.y >= clip.y &&
@@ -200,6 +203,12 @@ struct Rasteriser {
         req.wrapWidth = run.wrapWidth;
         req.alignment = run.alignment;
         TextBlock b = text.Layout(req);
+        // Too wide for its box: smaller type until it fits (glyphs come in
+        // whole pixel sizes, so a second or third try may be needed).
+        for (int tries = 0; tries < 4 && run.fitWidth > 0 && b.width > run.fitWidth + 0.5f; ++tries) {
+          req.pixelsPerPoint *= std::max(0.05f, run.fitWidth / b.width) * (tries ? 0.97f : 1.0f);
+          b = text.Layout(req);
+        }
         if (b.empty()) break;
         const Vec2 tl{run.box.x + (run.box.width - b.width) * run.anchor.x,
                       run.box.y + (run.box.height - b.height) * run.anchor.y};
