@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "dice/dice_payout.hpp"
+#include "horse_race/race_payout.hpp"
 #include "memory_game/memory_payout.hpp"
 #include "platform/engine/json_content.hpp"
 
@@ -23,7 +24,7 @@ const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // dice ("demoDice")
     {rules::BonusKind::Dice, "dice", "demoDice", &DiceTripPayout},
     // horse race ("HorseRaceGame")
-    {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", nullptr},
+    {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", &HorseRaceTripPayout},
 }};
 
 }  // namespace
