@@ -8,6 +8,7 @@
 //   5  the "FortuneWheelSetup" asset
 //   6  a scene file of the game (read, checked, built and run for two frames)
 //   7  the server's configuration file
+//   8  the leaderboard service's replies (list, one entry, an add)
 // Any input must end in a result, a refusal or one eng::ContentError; every
 // other exception, crash, hang or sanitizer report is a fault.
 //
@@ -33,6 +34,7 @@
 #include "platform/engine/settings.hpp"
 #include "platform/http/fake_http_client.hpp"
 #include "platform/http/http_service.hpp"
+#include "platform/leaderboard/leaderboard_client.hpp"
 #include "profile/ticks.hpp"
 #include "server/server_config.hpp"
 #include "services/ad_platform.hpp"
@@ -125,12 +127,33 @@ void SceneFile(std::string_view text) {
   }
 }
 
+// Every leaderboard request answered with the text.
+void LeaderboardReplies(std::string_view text) {
+  auto http = std::make_shared<eng::FakeHttpClient>();
+  http->Reply("*", std::string(text));
+  eng::Engine engine;
+  engine.log().ClearSinks();
+  engine.SetSettings(std::make_unique<eng::MemorySettings>());
+  engine.services().Add<eng::HttpService>(http);
+  auto& board = engine.CreateGameObject("Board").AddComponent<eng::LeaderboardClient>();
+  board.serverBase = "http://127.0.0.1:8787";
+  board.publicCode = "fuzz-read-code";
+  board.privateCode = "fuzz-write-code";
+  eng::HeadlessRunner run(engine);
+  run.RunFrames(1);
+  board.GetScores();
+  board.GetSingleScore("Ana");
+  run.RunFrames(3);
+  board.AddScore("Ana", 1234);
+  run.RunFrames(6);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 8) {
+  switch (data[0] % 9) {
     case 0: ThroughTheServices(text, false); break;
     case 1: ThroughTheServices(text, true); break;
     case 2: (void)eng::ads::ParseFill(std::string(text)); break;
@@ -145,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // a configuration the server refuses: it says why and does not start
       }
       break;
+    case 8: LeaderboardReplies(text); break;
   }
   return 0;
 }
