@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "horse_race/race_payout.hpp"
+#include "memory_game/memory_payout.hpp"
 #include "platform/engine/json_content.hpp"
 
 namespace slots {
@@ -17,11 +19,11 @@ const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // wheel of fortune ("demo")
     {rules::BonusKind::Wheel, "wheel", "demo", nullptr},
     // memory game ("memorygame_qx")
-    {rules::BonusKind::Memory, "memory", "memorygame_qx", nullptr},
+    {rules::BonusKind::Memory, "memory", "memorygame_qx", &MemoryTripPayout},
     // dice ("demoDice")
     {rules::BonusKind::Dice, "dice", "demoDice", nullptr},
     // horse race ("HorseRaceGame")
-    {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", nullptr},
+    {rules::BonusKind::HorseRace, "horse race", "HorseRaceGame", &HorseRaceTripPayout},
 }};
 
 }  // namespace

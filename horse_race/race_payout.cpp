@@ -37,6 +37,19 @@ RacePayout HorseRaceExpectedPayout(float stake, bool betMode) {
   return r;
 }
 
+rules::BonusPayout HorseRaceTripPayout(const rules::BonusPayoutQuery&) {
+  std::vector<rules::BonusPayoutOutcome> law;
+  for (int place = 1; place <= kRaceHorses; ++place) {
+    const double coins = static_cast<double>(kRaceStake) * CheckMiltiplier(place);
+    auto same = std::find_if(law.begin(), law.end(), [&](const rules::BonusPayoutOutcome& o) { return o.coins == coins; });
+    if (same != law.end())
+      same->probability += 1.0 / kRaceHorses;
+    else
+      law.push_back({coins, 1.0 / kRaceHorses});
+  }
+  return rules::BonusPayout::FromLaw(std::move(law), "exact: 1000 staked, x10 / x5 / x2 / x1 over six equally likely places");
+}
+
 std::array<int32_t, 6> SimulateRacePlaces(eng::Random& rng, const RaceTrack& track, float dt) {
   struct Runner {
     float velocity = 0, target = 0, x = 0, holdLeft = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/engine/random.hpp"
+#include "slot_engine/rules/bonus_payout.hpp"
 
 namespace slots {
 
@@ -24,6 +25,11 @@ struct RacePayout {
 RacePayout HorseRaceExpectedPayout(float stake, bool betMode, const std::array<double, 6>& placeChance);
 // Every place equally likely: the race as the scene runs it.
 RacePayout HorseRaceExpectedPayout(float stake = 1000, bool betMode = false);
+
+// What one trip from the slot pays, for the simulator and `slots rtp`: the
+// race's own stake (the slot clears bet mode before its trip, so the bet in
+// force plays no part) times the place multiplier, each place 1 in 6.
+rules::BonusPayout HorseRaceTripPayout(const rules::BonusPayoutQuery& q);
 
 // A race run on the runners' rules alone, at a fixed frame time: six runners
 // from x = startX with nose `radius`, the start and finish lines and the end

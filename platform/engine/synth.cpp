@@ -111,6 +111,7 @@ SoundRecipe RecipeForClip(std::string_view clipName) {
     if (std::isalnum(static_cast<unsigned char>(c))) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   using R = SoundRecipe;
   if (Has(n, "chest")) return R::ChestOpen;  // before "stop": "cheSTOPened"
+  if (Has(n, "gallop") || Has(n, "hoof")) return R::Gallop;  // before "loop"
   if (Has(n, "reel") || Has(n, "stop") || Has(n, "click") || Has(n, "tick")) return R::ReelStop;
   if (Has(n, "count")) return R::CoinCountUp;
   if (Has(n, "freespin") || Has(n, "scatter")) return R::FreeSpins;
@@ -142,6 +143,7 @@ const char* RecipeName(SoundRecipe r) {
     case SoundRecipe::BigWin: return "big win";
     case SoundRecipe::LevelUp: return "level up";
     case SoundRecipe::Card: return "card";
+    case SoundRecipe::Gallop: return "gallop";
     case SoundRecipe::Loss: return "loss";
     case SoundRecipe::Blip: return "blip";
   }
@@ -231,6 +233,17 @@ SynthSound Synthesize(SoundRecipe r, int rate) {
       m.Tone(0, 0.14f, 0, 0.4f, W::Noise, 0.01f, 0.1f);
       m.Pluck(0, 0.08f, 600, 0.2f, W::Triangle, 40);
       return m.Finish(false);
+    }
+    case SoundRecipe::Gallop: {
+      // Seamless 0.9 s loop: three beats of hooves on dirt, each a three-footfall stride.
+      Mixer m(rate, 0.9f);
+      for (int stride = 0; stride < 3; ++stride)
+        for (int foot = 0; foot < 3; ++foot) {
+          const float t = 0.3f * static_cast<float>(stride) + 0.065f * static_cast<float>(foot);
+          m.Pluck(t, 0.05f, 0, 0.3f, W::Noise, 110);
+          m.Pluck(t, 0.1f, static_cast<float>(65 + 12 * foot), 0.7f, W::Sine, 38);
+        }
+      return m.Finish(true);
     }
     case SoundRecipe::Loss: {
       // Falling minor steps and a low buzz: the stake is gone.

@@ -45,6 +45,7 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   o.contentPath = content.string();
   o.logPath = (dir.path() / "spins.jsonl").string();
   o.progress = false;
+  o.trips = TripPayouts{};  // the log is checked against the slot's own wins: no trip pays here
   const SimReport report = SimulateGame(o);
 
   std::ifstream in(o.logPath);

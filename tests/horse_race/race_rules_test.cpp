@@ -109,6 +109,23 @@ TEST(RacePayout, TheMultiplierOverTheSixPlaces) {
   EXPECT_EQ(HorseRaceExpectedPayout(1000, false, {0, 0, 0, 0, 0, 0}).mean, 0);
 }
 
+TEST(RacePayout, OneTripFromTheSlotPaysByTheLawOfTheSixPlaces) {
+  for (const rules::BonusPayoutQuery q : {rules::BonusPayoutQuery{}, rules::BonusPayoutQuery{9, 50, 40}}) {
+    const rules::BonusPayout p = HorseRaceTripPayout(q);
+    EXPECT_EQ(rules::BonusPayoutFault(p), "");
+    EXPECT_TRUE(p.exact());
+    ASSERT_EQ(p.law.size(), 4u);
+    double total = 0;
+    for (const auto& o : p.law) {
+      total += o.probability;
+      EXPECT_NEAR(o.probability, o.coins == 1000 ? 0.5 : 1.0 / 6, 1e-12) << o.coins;
+    }
+    EXPECT_NEAR(total, 1, 1e-12);
+    EXPECT_NEAR(p.meanCoins, 20000.0 / 6, 1e-9);  // whatever the bet: the race stakes its own 1000
+    EXPECT_NEAR(p.sdCoins, HorseRaceExpectedPayout().spread, 1e-6);
+  }
+}
+
 // The even chances the estimate assumes, shown on the runners' own rules:
 // every runner takes every place about as often (chi-square, 25 cells of
 // freedom, well under its 0.1 % bound of 52.6).

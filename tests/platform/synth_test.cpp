@@ -21,6 +21,7 @@ TEST(Synth, ClipNamesPickTheirSound) {
       {"ChestOpened", SoundRecipe::ChestOpen},     {"BonusEnd", SoundRecipe::BonusEnd},
       {"SpinMusic", SoundRecipe::SpinMusic},       {"BigWin", SoundRecipe::BigWin},
       {"LevelUp", SoundRecipe::LevelUp},           {"card_flip", SoundRecipe::Card},
+      {"race_gallop_loop", SoundRecipe::Gallop},  {"HoofBeats", SoundRecipe::Gallop},
       {"gamble_loss", SoundRecipe::Loss},          {"card_lost", SoundRecipe::Loss},
       {"", SoundRecipe::Blip},                     {"whatever", SoundRecipe::Blip},
   };
@@ -45,7 +46,8 @@ TEST(Synth, EverySoundIsAudibleWithinRangeAndLoopsWhereItShould) {
     EXPECT_GT(peak, 3000);
     EXPECT_LE(peak, 32000);
     EXPECT_GT(std::sqrt(energy / static_cast<double>(s.samples.size())), 300.0);
-    const bool loop = r == SoundRecipe::CoinCountUp || r == SoundRecipe::BonusMusic || r == SoundRecipe::SpinMusic;
+    const bool loop = r == SoundRecipe::CoinCountUp || r == SoundRecipe::BonusMusic || r == SoundRecipe::SpinMusic ||
+                      r == SoundRecipe::Gallop;
     EXPECT_EQ(s.loops, loop);
   }
 }
