@@ -87,8 +87,8 @@ ServerConfig ParseServerConfig(const std::string& text, const std::string& file)
         if (!s->is_array()) Fail(file, where + ".networksOff", "expected a list of names");
         for (const auto& n : *s) bc.networksOff.push_back(Field(n, file, where + ".networksOff"));
       }
-      auto opt = [&](const char* key, std::optional<std::string>& out) {
-        if (auto s = b.find(key); s != b.end()) out = Field(*s, file, where + "." + key);
+      auto opt = [&, &bundle = b](const char* key, std::optional<std::string>& out) {
+        if (auto s = bundle.find(key); s != bundle.end()) out = Field(*s, file, where + "." + key);
       };
       opt("keyFromServer", bc.keyFromServer);
       opt("pelorAppId", bc.pelorAppId);

@@ -66,9 +66,9 @@ bool IsFile(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::optional<TextOutline> OutlineText(const std::filesystem::path& fontFile, std::string_view text, float emSize,
+std::optional<GlyphText> OutlineText(const std::filesystem::path& fontFile, std::string_view text, float emSize,
                                        std::string* error) {
-  auto fail = [&](std::string why) -> std::optional<TextOutline> {
+  auto fail = [&](std::string why) -> std::optional<GlyphText> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
@@ -94,7 +94,7 @@ std::optional<TextOutline> OutlineText(const std::filesystem::path& fontFile, st
   const float units = face->units_per_EM > 0 ? static_cast<float>(face->units_per_EM) : 2048.0f;
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
-  TextOutline out;
+  GlyphText out;
   if (c.ops.empty()) return out;
   const float s = emSize / units;
   // Font units have y up; the picture has y down from the ink's top.

@@ -9,7 +9,7 @@
 
 namespace eng {
 
-struct TextOutline {
+struct GlyphText {
   std::string path;  // SVG path data, y down, the ink's box starting at (0, 0)
   float width = 0;   // the ink's box, in the units of `emSize`
   float height = 0;
@@ -17,7 +17,7 @@ struct TextOutline {
 
 // The outline of `text` (ASCII) set in the font at `emSize` units to the em.
 // Nothing when the font cannot be read; `error` then says why.
-std::optional<TextOutline> OutlineText(const std::filesystem::path& fontFile, std::string_view text, float emSize,
+std::optional<GlyphText> OutlineText(const std::filesystem::path& fontFile, std::string_view text, float emSize,
                                        std::string* error = nullptr);
 
 // A font file of the game's DejaVu family by its file name without the

@@ -10,6 +10,8 @@
 
 #include "app/bot.hpp"
 #include "app/game_session.hpp"
+#include <nlohmann/json.hpp>
+
 #include "http/server_fixture.hpp"
 #include "platform/backend/headless/headless_runner.hpp"
 #include "platform/engine/gui.hpp"
@@ -30,7 +32,17 @@ const Secret kSecrets[] = {
     {"SLOTS_PELOR_APP_ID", "pl-app-pub-9999888877776666~5555444433"},
     {"SLOTS_PELOR_BANNER", "pl-app-pub-9999888877776666/1111000011"},
     {"SLOTS_PELOR_INTERSTITIAL", "pl-app-pub-9999888877776666/2222000022"},
+    {"SLOTS_LEADERBOARD_PUBLIC_CODE", "board-read-code-7f3a9c51"},
+    {"SLOTS_LEADERBOARD_PRIVATE_CODE", "board-write-code-2b8e4d06"},
 };
+
+// The test server's configuration with the same leaderboard codes as the game.
+std::string ServerConfigWithCodes() {
+  nlohmann::json c = nlohmann::json::parse(testing_support::kSmallServerConfig);
+  c["leaderboard"] = {{"publicCode", "board-read-code-7f3a9c51"}, {"privateCode", "board-write-code-2b8e4d06"},
+                      {"requestsPerSecond", 1000}, {"burst", 1000}};
+  return c.dump();
+}
 
 // The parts of a secret that give it away on their own.
 std::vector<std::string> Tells(const std::string& secret) {
@@ -52,18 +64,19 @@ std::string Leak(const std::string& where, const std::string& text) {
 }  // namespace
 
 TEST(Secrets, NoKeyReachesALogAScreenAnAddressOrTheDisk) {
-  testing_support::ServerOnLoopback server;
+  testing_support::ServerOnLoopback server(ServerConfigWithCodes());
   ASSERT_TRUE(server.started());
   testing_support::TempDir dir("secrets");
-  for (const Secret& s : kSecrets) ::setenv(s.env, s.value, 1);
-  ::setenv("SLOTS_SERVER", server.base().c_str(), 1);
   std::vector<std::string> leaks;
-  {
+  for (const char* start : {"Plomvale", "LeaderBoardSampleScene"}) {
+    SCOPED_TRACE(start);
+    for (const Secret& s : kSecrets) ::setenv(s.env, s.value, 1);
+    ::setenv("SLOTS_SERVER", server.base().c_str(), 1);
     slots::SessionOptions so;
     so.seed = 9;
     so.dataDir = dir.path();
     so.advertising = true;
-    so.startScene = "Plomvale";
+    so.startScene = start;
     std::string error;
     auto session = slots::OpenSession(so, &error);
     for (const Secret& s : kSecrets) ::unsetenv(s.env);
@@ -74,7 +87,7 @@ TEST(Secrets, NoKeyReachesALogAScreenAnAddressOrTheDisk) {
     e.log().AddSink([&lines](std::string_view l) { lines.emplace_back(l); });
     slots::Bot bot(e, 9);
     eng::HeadlessRunner run(e);
-    while (e.time().time < 90) {
+    while (e.time().time < 60) {
       const auto f = bot.Step();
       ASSERT_FALSE(f) << f->Describe();
       run.RunFrames(1);

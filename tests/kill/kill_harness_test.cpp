@@ -1,4 +1,5 @@
-// The kill harness: the real game, headless and spinning by itself against a
+// The kill harness: the real game, headless, spinning by itself or played by
+// the bot (every scene, offer and panel) against a
 // data folder, killed with SIGKILL at random instants. After every kill the
 // store must open intact, its ledger must chain and end on "Coins", no spin
 // may be missing its stake or be paid twice, and the next start must settle
@@ -123,7 +124,10 @@ class Lane {
     std::error_code ec;
     const auto logBefore = fs::exists(logFile, ec) ? fs::file_size(logFile, ec) : 0;
     const bool duringStart = std::uniform_int_distribution<int>(0, 3)(rng_) == 0;
-    const pid_t pid = Start({"--autospin"});
+    // Half the runs are the bot playing the whole game (trips, the gamble, offers, panels), half plain spins.
+    const bool bot = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
+    const pid_t pid = Start(bot ? std::vector<std::string>{"--bot", "--seconds", "3600"}
+                                : std::vector<std::string>{"--autospin"});
     if (pid < 0) {
       faults->push_back("cannot start the game");
       return false;
