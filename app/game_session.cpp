@@ -17,6 +17,7 @@
 #include "services/gdpr.hpp"
 #include "services/scene_types.hpp"
 #include "platform/engine/scene_file.hpp"
+#include "wheel/wheel_scene.hpp"
 
 namespace slots {
 
@@ -128,6 +129,7 @@ struct GameSceneFileRow {
 const GameSceneFileRow kGameSceneFiles[] = {
     {kGdprSceneName, kGdprSceneFile, nullptr},
     // wheel of fortune ("demo")
+    {Rondavix::kWheelSceneName, Rondavix::kWheelSceneFile, &Rondavix::RegisterWheelScene},
 
     // memory game ("memorygame_qx")
 

@@ -12,7 +12,6 @@
 #include "platform/engine/json_content.hpp"
 #include "platform/engine/scene_file.hpp"
 #include "services/scene_types.hpp"
-#include "services/scene_types.hpp"
 #include "slot_engine/scene_types.hpp"
 
 namespace slots {
@@ -34,11 +33,19 @@ int Emit(const std::string& text, const std::string& out) {
   return 0;
 }
 
+// The component types of every scene the game has (each scene's row
+// registers its own), so any of their files can be read.
+void RegisterEverySceneType() {
+  RegisterSlotComponentTypes();
+  RegisterServiceComponentTypes();
+  eng::Engine scratch;
+  RegisterGameScenes(scratch);
+}
+
 }  // namespace
 
 int RunSceneCheck(const SceneToolOptions& o) {
-  RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
+  RegisterEverySceneType();
   try {
     eng::Engine engine;  // its assets folder holds the templates a scene names
     const nlohmann::json doc = eng::LoadJsonFile(o.file);
@@ -60,8 +67,7 @@ int RunSceneCheck(const SceneToolOptions& o) {
 }
 
 int RunSceneDump(const SceneToolOptions& o) {
-  RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
+  RegisterEverySceneType();
   const std::optional<std::string> resource = GameSceneFile(o.scene);
   if (!resource) return Fail(fmt::format("unknown scene \"{}\" (the game's scenes: {})", o.scene, GameSceneNames()));
   try {
