@@ -218,6 +218,44 @@ struct Codec<OperationCall> {
 // --- components ------------------------------------------------------------------------
 
 template <>
+const FieldTable& FieldsOf<RectOffset>() {
+  using T = RectOffset;
+  static const auto t =
+      Fields<T>().Add("left", &T::left).Add("right", &T::right).Add("top", &T::top).Add("bottom", &T::bottom);
+  return t;
+}
+
+template <>
+const FieldTable& FieldsOf<GuiStyleState>() {
+  using T = GuiStyleState;
+  static const auto t = Fields<T>().Add("background", &T::background).Add("textColor", &T::textColor);
+  return t;
+}
+
+template <>
+const FieldTable& FieldsOf<GuiStyle>() {
+  using T = GuiStyle;
+  static const auto t = Fields<T>()
+                            .Add("name", &T::name)
+                            .Add("fontSize", &T::fontSize, Range(0, 1000))
+                            .Add("fontStyle", &T::fontStyle)
+                            .Add("alignment", &T::alignment)
+                            .Add("normal", &T::normal)
+                            .Add("hover", &T::hover)
+                            .Add("active", &T::active)
+                            .Add("focused", &T::focused)
+                            .Add("padding", &T::padding)
+                            .Add("border", &T::border)
+                            .Add("margin", &T::margin)
+                            .Add("fixedWidth", &T::fixedWidth, Range(0, 100000))
+                            .Add("fixedHeight", &T::fixedHeight, Range(0, 100000))
+                            .Add("wordWrap", &T::wordWrap)
+                            .Add("richText", &T::richText)
+                            .Add("clipping", &T::clipping);
+  return t;
+}
+
+template <>
 const FieldTable& FieldsOf<SpriteRenderer>() {
   using T = SpriteRenderer;
   static const auto t = Fields<T>()

@@ -4,6 +4,7 @@
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/fields.hpp"
+#include "platform/engine/gui.hpp"
 #include "platform/engine/sprite.hpp"
 #include "platform/engine/text_anchor.hpp"
 
@@ -17,6 +18,13 @@ template <>
 const FieldTable& FieldsOf<Material>();
 template <>
 const FieldTable& FieldsOf<AudioClip>();
+// GUI styles, for behaviours whose immediate-mode pass draws in a style of the scene.
+template <>
+const FieldTable& FieldsOf<RectOffset>();
+template <>
+const FieldTable& FieldsOf<GuiStyleState>();
+template <>
+const FieldTable& FieldsOf<GuiStyle>();
 template <>
 const EnumNameList& EnumNames<TextAnchor>();
 template <>
