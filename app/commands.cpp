@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "app/play.hpp"
 #include "app/scene_tool.hpp"
 #include "app/play_window.hpp"
+#include "app/rtp.hpp"
 #include "app/simulate_game.hpp"
 #include "app/simulate_math.hpp"
 #include "platform/engine/clock.hpp"
@@ -37,6 +39,10 @@ uint64_t simSeed = 1;
 SceneToolOptions sceneTool;
 int sceneFrames = 0;
 bool simForce = false;
+RtpOptions rtp;
+int rtpBet = 0;
+int rtpLines = 0;
+std::vector<std::string> rtpBoosts;
 
 // Validators with messages a player can read ("--spins wants a whole number of at least 1, got abc").
 CLI::Validator WholeNumberAtLeast(long long least) {
@@ -209,6 +215,31 @@ void AddCommands(CLI::App& app) {
     sim.boost = SimBoostFromName(simBoost).value_or(SimBoost::None);
   });
 
+  CLI::App* rt = app.add_subcommand("rtp", "Work out the machine's return exactly, per feature and bet level");
+  rt->add_option("--content", rtp.contentPath, "Machine file ({\"machine\": the machine's fields}) instead of the scene's")
+      ->check(FileName());
+  rt->add_option("--bet", rtpBet, "Bet index of the one-bet figures (every level's return is listed anyway)")
+      ->check(WholeNumberAtLeast(0));
+  rt->add_option("--lines", rtpLines, "Active paylines")->check(WholeNumberAtLeast(1));
+  rt->add_option("--boost", rtpBoosts,
+                 "Boost held on: none, double, triple, more-bonus, more-scatter, or all (repeatable)")
+      ->check(CLI::IsMember({"none", "double", "triple", "more-bonus", "more-scatter", "all"}));
+  rt->add_flag("--json", rtp.json, "Print the figures as one JSON object");
+  rt->callback([rt] {
+    if (rt->count("--bet")) rtp.betIndex = rtpBet;
+    if (rt->count("--lines")) rtp.lines = rtpLines;
+    if (!rtpBoosts.empty()) {
+      rtp.boosts.clear();
+      for (const std::string& b : rtpBoosts) {
+        if (b == "all") {
+          rtp.boosts = {SimBoost::None, SimBoost::Double, SimBoost::Triple, SimBoost::MoreBonus, SimBoost::MoreScatter};
+          break;
+        }
+        rtp.boosts.push_back(SimBoostFromName(b).value_or(SimBoost::None));
+      }
+    }
+  });
+
   CLI::App* n = app.add_subcommand("notifications", "List the scheduled reminder notifications");
   n->add_option("--data-dir", notifyDataDir, "Folder of the stored settings")->check(FolderName());
 
@@ -237,6 +268,7 @@ int RunSelectedCommand(CLI::App& app) {
     if (simMode == "math") return RunMathSimulation(sim);
     return RunGameSimulation(sim);
   }
+  if (app.got_subcommand("rtp")) return RunRtp(rtp);
   if (app.got_subcommand("notifications")) return RunNotifications();
   if (CLI::App* sc = app.get_subcommand("scene"); sc->parsed()) {
     if (sc->got_subcommand("check")) return RunSceneCheck(sceneTool);

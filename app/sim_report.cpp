@@ -39,6 +39,20 @@ void SimReport::AddChestGame(int picks, double won) {
   roundWin_ += won;
 }
 
+void SimReport::AddTrip(int kind, double coins) {
+  const auto k = static_cast<size_t>(std::clamp(kind, 0, 5));
+  ++tripsPaid[k];
+  tripWon[k] += coins;
+  totalWon += coins;
+  roundWin_ += coins;
+}
+
+double SimReport::TripsWon() const {
+  double sum = 0;
+  for (double w : tripWon) sum += w;
+  return sum;
+}
+
 void SimReport::Merge(const SimReport& o) {
   spins += o.spins;
   paidSpins += o.paidSpins;
@@ -64,6 +78,10 @@ void SimReport::Merge(const SimReport& o) {
   chestGames += o.chestGames;
   chestPicks += o.chestPicks;
   chestWon += o.chestWon;
+  for (size_t i = 0; i < tripsPaid.size(); ++i) {
+    tripsPaid[i] += o.tripsPaid[i];
+    tripWon[i] += o.tripWon[i];
+  }
 }
 
 double SimReport::Rtp() const { return totalStaked > 0 ? 100.0 * totalWon / totalStaked : 0.0; }
@@ -91,6 +109,48 @@ std::string OneIn(uint64_t count, uint64_t of) {
                    : std::string("never");
 }
 
+// What each trip of the rotation paid, from the games' own figures.
+void PrintTripsText(std::FILE* out, const ReportHeader& h, const SimReport& r) {
+  fmt::print(out, "  bonus trips        per trip at this bet; coins added to the round that started it\n");
+  std::string missing;
+  for (const BonusPayoutSource& s : BonusPayoutSources()) {
+    const auto k = static_cast<size_t>(s.kind);
+    const auto& p = h.trips.byKind[k];
+    const std::string name = fmt::format("{} \"{}\"", s.title, s.scene);
+    if (!p) {
+      fmt::print(out, "    {:<24} {} trips, no figure yet (counted as 0)\n", name, r.rotationTriggers[k]);
+      missing += missing.empty() ? name : ", " + name;
+      continue;
+    }
+    fmt::print(out, "    {:<24} {} trips, mean {} coins (sd {}; {}), won {:.2f} = {:.3f} % of the stake\n", name,
+               r.tripsPaid[k], eng::FormatNumber(p->meanCoins), eng::FormatNumber(p->sdCoins), p->method,
+               r.tripWon[k], Share(r.tripWon[k], r));
+  }
+  if (!missing.empty()) fmt::print(out, "    not counted yet: {}\n", missing);
+}
+
+nlohmann::json TripsJson(const ReportHeader& h, const SimReport& r) {
+  nlohmann::json a = nlohmann::json::array();
+  for (const BonusPayoutSource& s : BonusPayoutSources()) {
+    const auto k = static_cast<size_t>(s.kind);
+    const auto& p = h.trips.byKind[k];
+    nlohmann::json j = {{"kind", static_cast<int>(s.kind)}, {"game", s.title}, {"scene", s.scene},
+                        {"trips", r.rotationTriggers[k]}};
+    if (p) {
+      j["meanCoins"] = p->meanCoins;
+      j["sdCoins"] = p->sdCoins;
+      j["method"] = p->method;
+      j["exact"] = p->exact();
+      j["won"] = r.tripWon[k];
+      j["share"] = Share(r.tripWon[k], r);
+    } else {
+      j["meanCoins"] = nullptr;  // no figure yet
+    }
+    a.push_back(std::move(j));
+  }
+  return a;
+}
+
 }  // namespace
 
 void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) {
@@ -105,8 +165,8 @@ void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) 
   fmt::print(out, "  total won          {:.2f}\n", r.totalWon);
   fmt::print(out, "  RTP                {:.3f} % (95 % CI {:.3f} .. {:.3f} %)\n", r.Rtp(),
              r.Rtp() - r.RtpHalfWidth(), r.Rtp() + r.RtpHalfWidth());
-  fmt::print(out, "  return by feature  base game {:.3f} %, free spins {:.3f} %, chest game {:.3f} %\n",
-             Share(r.baseWon, r), Share(r.freeWon, r), Share(r.chestWon, r));
+  fmt::print(out, "  return by feature  base game {:.3f} %, free spins {:.3f} %, chest game {:.3f} %, bonus trips {:.3f} %\n",
+             Share(r.baseWon, r), Share(r.freeWon, r), Share(r.chestWon, r), Share(r.TripsWon(), r));
   fmt::print(out, "  hit frequency      {:.2f} % of spins\n", 100 * Per(r.winningSpins, r.spins));
   fmt::print(out, "  free-spin awards   {} ({} per paid spin, {} during series), mean {:.2f} spins\n",
              r.freeSpinAwards, OneIn(r.freeSpinAwards - r.freeSpinAwardsInSeries, r.paidSpins),
@@ -119,6 +179,7 @@ void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) 
              r.rotationTriggers[5]);
   fmt::print(out, "  chest games        {} ({} picks, mean {:.2f} line bets won)\n", r.chestGames, r.chestPicks,
              r.chestGames > 0 && h.lineBet > 0 ? r.chestWon / static_cast<double>(r.chestGames) / h.lineBet : 0.0);
+  PrintTripsText(out, h, r);
   fmt::print(out, "  five of a kind     {} ({} per spin)\n", r.fiveOfKind, OneIn(r.fiveOfKind, r.spins));
   fmt::print(out, "  largest win        {} line bets\n", eng::FormatNumber(r.largestWinLineBets));
   if (h.mode == "game") fmt::print(out, "  balance top-ups    {}\n", r.topUps);
@@ -149,7 +210,8 @@ std::string ReportJson(const ReportHeader& h, const SimReport& r) {
   j["rtp"] = r.Rtp();
   j["rtpCi95"] = {r.Rtp() - r.RtpHalfWidth(), r.Rtp() + r.RtpHalfWidth()};
   j["returnByFeature"] = {{"baseGame", Share(r.baseWon, r)}, {"freeSpins", Share(r.freeWon, r)},
-                          {"chestGame", Share(r.chestWon, r)}};
+                          {"chestGame", Share(r.chestWon, r)}, {"bonusTrips", Share(r.TripsWon(), r)}};
+  j["bonusTrips"] = TripsJson(h, r);
   j["bonusRotation"] = {{"chestGame", r.rotationTriggers[1]}, {"wheel", r.rotationTriggers[2]},
                         {"memory", r.rotationTriggers[3]},   {"dice", r.rotationTriggers[4]},
                         {"horseRace", r.rotationTriggers[5]}};

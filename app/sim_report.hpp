@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bonus_payouts.hpp"
 #include "slot_engine/rules/payout.hpp"
 #include "slot_engine/rules/slot_types.hpp"
 
@@ -63,11 +64,19 @@ class SimReport {
   std::array<uint64_t, 6> rotationTriggers{};
   uint64_t chestGames = 0, chestPicks = 0;
   double chestWon = 0;
+  // The trips of the rotation (kinds 2..5) that have a payout figure: the
+  // trips counted and the coins they add (drawn from the game's law, or its
+  // mean per trip). Trips without a figure add nothing.
+  std::array<uint64_t, 6> tripsPaid{};
+  std::array<double, 6> tripWon{};
 
   // A bonus game the spin just added started; a chest game's coins count in
   // that spin's round.
   void AddBonusGame(int kind);
   void AddChestGame(int picks, double won);
+  // A trip of kind 2..5 with a payout figure paid `coins` in this spin's round.
+  void AddTrip(int kind, double coins);
+  double TripsWon() const;
 
   double Rtp() const;  // percent
   // Half width of the 95 % interval, percent.
@@ -128,6 +137,9 @@ struct ReportHeader {
   double lineBet = 0;
   int lineCount = 0;
   double seconds = 0;
+  // What each trip pays at this bet (index = rotation kind 2..5), as the
+  // games state it; empty: no figure yet.
+  TripPayouts trips;
 };
 
 void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r);

@@ -1,5 +1,6 @@
 #include "app/simulate_game.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -30,7 +31,8 @@ struct Pending {
 class GamePlayer {
  public:
   GamePlayer(eng::Engine& e, OrventSlots& m, const SimOptions& o, SpinLogWriter* log)
-      : e_(e), run_(e), m_(m), o_(o), log_(log) {}
+      : e_(e), run_(e), m_(m), o_(o), log_(log),
+        trips_(RunTripPayouts(o, m.LineBet(), m.lineCount)), tripRandom_(o.seed ^ 0x7269705f74726970ULL) {}
 
   void Play(SimReport& report) {
     UserData* u = m_.userData.get();
@@ -88,6 +90,10 @@ class GamePlayer {
       if (u->bonusGame != rotationBefore) {
         report.AddBonusGame(u->bonusGame);
         if (u->inBonusGame && !u->inExternalBonusGame) chest_ = Chest{};
+        // A trip is not followed into its scene here; the round gets what
+        // the game states one trip pays.
+        if (const auto& trip = trips_.byKind[static_cast<size_t>(std::clamp(u->bonusGame, 0, 5))])
+          report.AddTrip(u->bonusGame, trip->Draw(tripRandom_));
       }
       if (chest_ && !u->inBonusGame) {
         report.AddChestGame(static_cast<int>(chest_->opened.size()), chest_->credited);
@@ -202,6 +208,8 @@ class GamePlayer {
   std::optional<Pending> pending_;
   std::optional<Chest> chest_;
   uint64_t n_ = 0;
+  TripPayouts trips_;
+  eng::Random tripRandom_;  // apart from the game's stream, so the spins stay as they are
 };
 
 }  // namespace
@@ -253,6 +261,7 @@ SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
     header->betIndex = o.betIndex;
     header->lineBet = m->LineBet();
     header->lineCount = lineCount;
+    header->trips = RunTripPayouts(o, m->LineBet(), lineCount);
   }
   return report;
 }

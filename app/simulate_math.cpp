@@ -46,6 +46,7 @@ struct Machine {
   uint64_t seriesLimit = kFreeSpinSeriesLimit;
   std::unique_ptr<FaceSampler> sampler;
   PreparedLines prepared;
+  TripPayouts trips;
 };
 
 // One thread's run: `spins` paid spins, each followed by the free spins it wins.
@@ -124,6 +125,7 @@ class Runner {
     // chest game is played in the slot (the trips hand play straight back).
     rules::ChestGameResult chest;
     bool chestPlayed = false;
+    double tripCoins = 0;
     if (eval_.tempBonusState > 0) {
       bonusGame_ = NextBonusGame(bonusGame_);
       report.AddBonusGame(bonusGame_);
@@ -132,6 +134,11 @@ class Runner {
         chestPlayed = true;
         coins_ += chest.won;
         report.AddChestGame(chest.picks, chest.won);
+      } else if (const auto& trip = m_.trips.byKind[static_cast<size_t>(std::clamp(bonusGame_, 0, 5))]) {
+        // The trip's scene credits its coins on the way back.
+        tripCoins = trip->Draw(random_);
+        coins_ += tripCoins;
+        report.AddTrip(bonusGame_, tripCoins);
       }
     }
     if (log_) {
@@ -148,7 +155,7 @@ class Runner {
       rec_.ifFiveOfKind = eval_.ifFiveOfKind;
       rec_.win = win;
       rec_.coinsBefore = coinsBefore;
-      rec_.coinsAfter = coins_ - chest.won;
+      rec_.coinsAfter = coins_ - chest.won - tripCoins;
       log_->WriteSpin(rec_);
       if (chestPlayed) {
         opened_.clear();
@@ -202,6 +209,7 @@ Machine MakeMachine(const MachineContent& c, const SimOptions& o, const std::vec
   m.seriesLimit = o.freeSpinSeriesLimit;
   m.sampler = std::make_unique<FaceSampler>(m.table, m.wildIconID, m.geometry);
   m.prepared = PrepareLines(m.lines, m.order);
+  m.trips = RunTripPayouts(o, m.lineBet, m.lineCount);
   return m;
 }
 
@@ -233,6 +241,11 @@ std::vector<SymbolRule> BoostedTable(std::vector<SymbolRule> table, SimBoost boo
   const int kind = boost == SimBoost::MoreBonus ? bonusIconID : boost == SimBoost::MoreScatter ? kScatterIndex : -1;
   if (kind >= 0 && static_cast<size_t>(kind) < table.size()) table[static_cast<size_t>(kind)].frequency = Frequency::Common;
   return table;
+}
+
+TripPayouts RunTripPayouts(const SimOptions& o, double lineBet, int lineCount) {
+  if (o.trips) return *o.trips;
+  return TripPayouts::At({o.betIndex, lineBet, lineCount});
 }
 
 SimReport SimulateMath(const MachineContent& content, const SimOptions& o, const std::vector<float>& chestValues) {
@@ -314,6 +327,7 @@ int RunMathSimulation(const SimOptions& o) {
     h.lineBet = content.betAmounts[static_cast<size_t>(o.betIndex)];
     h.lineCount = o.lines.value_or(static_cast<int>(content.lines.size()));
     h.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    h.trips = RunTripPayouts(o, h.lineBet, h.lineCount);
     if (o.json) fmt::print("{}\n", ReportJson(h, report));
     else PrintReportText(stdout, h, report);
     return 0;

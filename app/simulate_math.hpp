@@ -43,7 +43,13 @@ struct SimOptions {
   SimBoost boost = SimBoost::None;
   // A free-spin series longer than this stops the run with EndlessSeriesError.
   uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
+  // What the trips pay; empty: the games' registered figures at the run's bet.
+  std::optional<TripPayouts> trips;
 };
+
+// The trips' figures a run uses: the options' own, else the registry's at
+// the bet in force.
+TripPayouts RunTripPayouts(const SimOptions& o, double lineBet, int lineCount);
 
 // A free-spin series passed the limit: the symbol table's free spins win
 // more free spins than they use. Both modes stop with this same error.

@@ -1,0 +1,200 @@
+#include "app/rtp.hpp"
+
+#include <chrono>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/json_content.hpp"
+#include "platform/engine/numeric.hpp"
+#include "slot_engine/content/chest_content.hpp"
+
+namespace slots {
+namespace {
+
+double Pct(double coins, double totalBet) { return totalBet > 0 ? 100.0 * coins / totalBet : 0.0; }
+
+std::string OneIn(double p) { return p > 0 ? fmt::format("1 in {:.1f}", 1 / p) : std::string("never"); }
+
+}  // namespace
+
+double RtpResult::Total() const {
+  for (const Level& l : levels)
+    if (l.betIndex == betIndex) return l.total;
+  return baseShare + freeShare + chestShare;
+}
+
+RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestValues, SimBoost boost, int betIndex,
+                     std::optional<int> lines, const std::optional<TripPayouts>& trips) {
+  const int configured = static_cast<int>(c.lines.size());
+  const int lineCount = lines.value_or(configured);
+  if (lineCount < 1 || lineCount > configured)
+    throw std::invalid_argument(fmt::format("--lines must be from 1 to {}, got {}", configured, lineCount));
+  if (betIndex < 0 || betIndex > c.maxBet || static_cast<size_t>(betIndex) >= c.betAmounts.size())
+    throw std::invalid_argument(fmt::format("--bet must be from 0 to {}, got {}", c.maxBet, betIndex));
+  rules::ExactMachine m;
+  m.table = BoostedTable(c.SymbolRules(), boost, c.BonusIconID());
+  m.wildIconID = c.WildIconID();
+  m.geometry = {c.iconsPerReel, c.iconsPerReelDifference};
+  m.lines = c.LineShapes();
+  m.order = c.payoutOrder;
+  m.lineCount = lineCount;
+  m.lineBet = c.betAmounts[static_cast<size_t>(betIndex)];
+  m.doubleWinPayout = boost == SimBoost::Double;
+  m.tripleWinPayout = boost == SimBoost::Triple;
+  m.chestValues = chestValues;
+
+  RtpResult r;
+  r.boost = boost;
+  r.betIndex = betIndex;
+  r.lineBet = m.lineBet;
+  r.lineCount = lineCount;
+  r.figures = rules::ComputeExact(m);
+  const rules::ExactFigures& f = r.figures;
+  const double totalBet = static_cast<double>(m.lineBet) * lineCount;
+  r.baseShare = Pct(f.spinWin, totalBet);
+  r.freeShare = Pct(f.spinWin * f.freeSpinsPerRound, totalBet);
+  r.chestShare = Pct(f.chestGameWin * r.TripsPerRound(), totalBet);
+  // Everything but the trips scales with the line bet; the trips pay what
+  // their games state at each bet.
+  const int levels = std::min<int>(c.maxBet + 1, static_cast<int>(c.betAmounts.size()));
+  for (int b = 0; b < levels; ++b) {
+    RtpResult::Level l;
+    l.betIndex = b;
+    l.lineBet = c.betAmounts[static_cast<size_t>(b)];
+    l.totalBet = l.lineBet * lineCount;
+    const TripPayouts t = trips ? *trips : TripPayouts::At({b, l.lineBet, lineCount});
+    l.total = r.baseShare + r.freeShare + r.chestShare;
+    for (int k = 2; k <= rules::kBonusKinds; ++k) {
+      const auto& p = t.byKind[static_cast<size_t>(k)];
+      l.trip[static_cast<size_t>(k)] = p;
+      if (!p) continue;
+      const double share = Pct(p->meanCoins * r.TripsPerRound(), l.totalBet);
+      l.tripShare[static_cast<size_t>(k)] = share;
+      l.total += share;
+    }
+    r.levels.push_back(std::move(l));
+  }
+  return r;
+}
+
+void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<RtpResult>& results) {
+  fmt::print(out, "Dravolk Slots exact return\n");
+  fmt::print(out, "  content            {}\n", content);
+  for (const RtpResult& r : results) {
+    const rules::ExactFigures& f = r.figures;
+    const double lb = r.lineBet;
+    fmt::print(out, "\n  boost {} ({} lines; the figures below at bet index {}, line bet {})\n", SimBoostName(r.boost),
+               r.lineCount, r.betIndex, eng::FormatNumber(lb));
+    fmt::print(out, "  one spin           lines pay {:.6f} line bets on average\n", lb > 0 ? f.spinWin / lb : 0.0);
+    fmt::print(out, "  base game          {:.4f} %\n", r.baseShare);
+    fmt::print(out, "  free spins         {:.4f} % ({:.6f} free spins won per spin; a series {} paid spins; {:.5f} free spins per paid round)\n",
+               r.freeShare, f.freeSpinsWon, OneIn(1 - f.scatterCount[0] - f.scatterCount[1] - f.scatterCount[2]),
+               f.freeSpinsPerRound);
+    fmt::print(out, "  bonus games        {} spins (3 symbols {:.3g}, 4: {:.3g}, 5: {:.3g}); {:.6f} per paid round, a fifth of them each kind\n",
+               OneIn(f.bonusChance), f.bonusState[3], f.bonusState[4], f.bonusState[5], f.bonusGamesPerRound);
+    fmt::print(out, "  chest game         {:.4f} % ({:.4f} line bets per game)\n", r.chestShare,
+               lb > 0 ? f.chestGameWin / lb : 0.0);
+    fmt::print(out, "  largest spin win   {} {} line bets\n", f.largestExact ? "" : "at most",
+               eng::FormatNumber(lb > 0 ? f.largestSpinWin / lb : 0.0));
+    fmt::print(out, "  return per bet level (bonus trips pay fixed coins, so their share depends on the bet)\n");
+    fmt::print(out, "    {:>4} {:>9} {:>10} {:>12}", "bet", "line bet", "total bet", "slot game");
+    for (const BonusPayoutSource& s : BonusPayoutSources()) fmt::print(out, " {:>11}", s.title);
+    fmt::print(out, " {:>10}\n", "total");
+    std::string missing;
+    for (const auto& l : r.levels) {
+      fmt::print(out, "    {:>4} {:>9} {:>10} {:>10.4f} %", l.betIndex, eng::FormatNumber(l.lineBet),
+                 eng::FormatNumber(l.totalBet), r.baseShare + r.freeShare + r.chestShare);
+      for (const BonusPayoutSource& s : BonusPayoutSources()) {
+        const auto& share = l.tripShare[static_cast<size_t>(s.kind)];
+        if (share) fmt::print(out, " {:>9.4f} %", *share);
+        else fmt::print(out, " {:>11}", "no figure");
+      }
+      fmt::print(out, " {:>8.4f} %\n", l.total);
+    }
+    if (!r.levels.empty()) {
+      const auto& l = r.levels.front();
+      for (const BonusPayoutSource& s : BonusPayoutSources()) {
+        const auto& p = l.trip[static_cast<size_t>(s.kind)];
+        if (p)
+          fmt::print(out, "    {} (\"{}\"): {} coins per trip (sd {}; {}), {:.6f} trips per paid round\n", s.title, s.scene,
+                     eng::FormatNumber(p->meanCoins), eng::FormatNumber(p->sdCoins), p->method, r.TripsPerRound());
+        else missing += fmt::format("{}{} \"{}\"", missing.empty() ? "" : ", ", s.title, s.scene);
+      }
+    }
+    if (!missing.empty()) fmt::print(out, "    no figure yet (counted as 0): {}\n", missing);
+  }
+  if (!results.empty()) fmt::print(out, "\n  time               {:.3f} s\n", results.back().seconds);
+}
+
+std::string RtpJson(const std::string& content, const std::vector<RtpResult>& results) {
+  nlohmann::json j;
+  j["content"] = content;
+  nlohmann::json all = nlohmann::json::array();
+  double seconds = 0;
+  for (const RtpResult& r : results) {
+    const rules::ExactFigures& f = r.figures;
+    nlohmann::json b;
+    b["boost"] = SimBoostName(r.boost);
+    b["betIndex"] = r.betIndex;
+    b["lineBet"] = r.lineBet;
+    b["lineCount"] = r.lineCount;
+    b["returnByFeature"] = {{"baseGame", r.baseShare}, {"freeSpins", r.freeShare}, {"chestGame", r.chestShare}};
+    b["rtp"] = r.Total();
+    b["spinWin"] = f.spinWin;
+    b["freeSpinsWonPerSpin"] = f.freeSpinsWon;
+    b["freeSpinsPerRound"] = f.freeSpinsPerRound;
+    b["bonusChancePerSpin"] = f.bonusChance;
+    b["bonusState"] = {{"3", f.bonusState[3]}, {"4", f.bonusState[4]}, {"5", f.bonusState[5]}};
+    b["bonusGamesPerRound"] = f.bonusGamesPerRound;
+    b["chestGameWin"] = f.chestGameWin;
+    b["largestSpinWin"] = f.largestSpinWin;
+    b["largestSpinWinExact"] = f.largestExact;
+    nlohmann::json levels = nlohmann::json::array();
+    for (const auto& l : r.levels) {
+      nlohmann::json lj = {{"betIndex", l.betIndex}, {"lineBet", l.lineBet}, {"totalBet", l.totalBet}, {"rtp", l.total}};
+      nlohmann::json trips = nlohmann::json::object();
+      for (const BonusPayoutSource& s : BonusPayoutSources()) {
+        const auto k = static_cast<size_t>(s.kind);
+        if (l.trip[k])
+          trips[s.scene] = {{"meanCoins", l.trip[k]->meanCoins}, {"sdCoins", l.trip[k]->sdCoins},
+                            {"method", l.trip[k]->method}, {"share", *l.tripShare[k]}};
+        else
+          trips[s.scene] = nullptr;
+      }
+      lj["bonusTrips"] = trips;
+      levels.push_back(std::move(lj));
+    }
+    b["levels"] = levels;
+    all.push_back(std::move(b));
+    seconds = r.seconds;
+  }
+  j["boosts"] = all;
+  j["seconds"] = seconds;
+  return j.dump();
+}
+
+int RunRtp(const RtpOptions& o) {
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string path = o.contentPath.empty() ? DefaultSceneContentPath() : o.contentPath;
+    const MachineContent content = LoadMachineContent(path);
+    const std::vector<float> chestValues = LoadChestValues(path);
+    std::vector<RtpResult> results;
+    for (SimBoost b : o.boosts) results.push_back(ComputeRtp(content, chestValues, b, o.betIndex.value_or(0), o.lines, o.trips));
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (auto& r : results) r.seconds = secs;
+    if (o.json) fmt::print("{}\n", RtpJson(path, results));
+    else PrintRtpText(stdout, path, results);
+    return 0;
+  } catch (const rules::ExactRefusal& e) {
+    fmt::print(stderr, "slots rtp: cannot compute this machine exactly: {}\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "slots rtp: {}\n", e.what());
+    return 2;
+  }
+}
+
+}  // namespace slots

@@ -1,0 +1,60 @@
+#pragma once
+// `slots rtp`: the machine's return worked out exactly from its content
+// (slot_engine/rules/exact_return.hpp), per feature and for every bet level.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/bonus_payouts.hpp"
+#include "app/simulate_math.hpp"
+#include "slot_engine/content/machine_content.hpp"
+#include "slot_engine/rules/exact_return.hpp"
+
+namespace slots {
+
+struct RtpOptions {
+  std::string contentPath;     // empty: the scene's own content file
+  std::optional<int> betIndex;  // the bet the one-bet figures use; every level's table regardless
+  std::optional<int> lines;
+  std::vector<SimBoost> boosts{SimBoost::None};
+  bool json = false;
+  std::optional<TripPayouts> trips;  // tests: stated figures instead of the registry's
+};
+
+// The exact figures of one machine at one bet, boost and line count, with
+// the return per feature as shares of the total bet (percent).
+struct RtpResult {
+  SimBoost boost = SimBoost::None;
+  int betIndex = 0;
+  double lineBet = 0;
+  int lineCount = 0;
+  rules::ExactFigures figures;
+  double baseShare = 0, freeShare = 0, chestShare = 0;
+  // Per bet level: the trips' share (kinds 2..5; nullopt without a figure) and the total.
+  struct Level {
+    int betIndex = 0;
+    double lineBet = 0, totalBet = 0;
+    std::array<std::optional<double>, 6> tripShare;
+    std::array<std::optional<rules::BonusPayout>, 6> trip;
+    double total = 0;  // percent, trips without a figure counted as 0
+  };
+  std::vector<Level> levels;
+  double seconds = 0;
+  // Per trip kind 2..5: expected trips per paid round.
+  double TripsPerRound() const { return figures.bonusGamesPerRound / rules::kBonusKinds; }
+  double Total() const;  // at the chosen bet
+};
+
+// Throws rules::ExactRefusal when the content cannot be computed exactly and
+// std::invalid_argument for a bet or line count it does not have.
+RtpResult ComputeRtp(const MachineContent& content, const std::vector<float>& chestValues, SimBoost boost,
+                     int betIndex, std::optional<int> lines, const std::optional<TripPayouts>& trips);
+
+void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<RtpResult>& results);
+std::string RtpJson(const std::string& content, const std::vector<RtpResult>& results);
+
+// Loads, computes, prints; 0, or 2 after a one-line error.
+int RunRtp(const RtpOptions& options);
+
+}  // namespace slots
