@@ -3,6 +3,7 @@
 #include <random>
 
 #include "slot_engine/plomvale_scene.hpp"
+#include "horse_race/scene_types.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/json_content.hpp"
@@ -134,6 +135,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // memory game ("memorygame_qx")
 
     // horse race ("HorseRaceGame")
+    {kHorseRaceSceneName, kHorseRaceSceneFile, &RegisterHorseRaceScene},
 
     // dice ("demoDice")
 
@@ -154,6 +156,12 @@ void RegisterGameScenes(eng::Engine& engine) {
     if (row.prepare) row.prepare(engine);
     eng::RegisterSceneFile(engine, row.name, row.file);
   }
+}
+
+void RegisterGameSceneTypes(eng::Engine& engine) {
+  RegisterServiceComponentTypes();
+  for (const GameSceneFileRow& row : kGameSceneFiles)
+    if (row.prepare) row.prepare(engine);
 }
 
 std::string StartSceneName() { return kPlomvaleSceneName; }

@@ -75,6 +75,9 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
 
 // Registers every scene of the game with the engine.
 void RegisterGameScenes(eng::Engine& engine);
+// What every scene file of the game names (component types, services), so a
+// scene file can be read without loading it (`slots scene check`, `dump`).
+void RegisterGameSceneTypes(eng::Engine& engine);
 // The scene the game starts in.
 std::string StartSceneName();
 // The scene file of one of the game's scenes (below the assets folder).

@@ -33,21 +33,13 @@ int Emit(const std::string& text, const std::string& out) {
   return 0;
 }
 
-// The component types of every scene the game has (each scene's row
-// registers its own), so any of their files can be read.
-void RegisterEverySceneType() {
-  RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
-  eng::Engine scratch;
-  RegisterGameScenes(scratch);
-}
-
 }  // namespace
 
 int RunSceneCheck(const SceneToolOptions& o) {
-  RegisterEverySceneType();
+  RegisterSlotComponentTypes();
   try {
     eng::Engine engine;  // its assets folder holds the templates a scene names
+    RegisterGameSceneTypes(engine);
     const nlohmann::json doc = eng::LoadJsonFile(o.file);
     const std::string name = std::filesystem::path(o.file).filename().string();
     eng::SceneFileOptions options;
@@ -67,13 +59,14 @@ int RunSceneCheck(const SceneToolOptions& o) {
 }
 
 int RunSceneDump(const SceneToolOptions& o) {
-  RegisterEverySceneType();
+  RegisterSlotComponentTypes();
   const std::optional<std::string> resource = GameSceneFile(o.scene);
   if (!resource) return Fail(fmt::format("unknown scene \"{}\" (the game's scenes: {})", o.scene, GameSceneNames()));
   try {
     if (!o.frames) {
       // The scene as its file builds it, before any of it wakes.
       eng::Engine engine;
+      RegisterGameSceneTypes(engine);
       const auto path = engine.resources().Resolve(*resource);
       if (!path) return Fail(*resource + ": not a resource name");
       eng::SceneFileOptions options;
