@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/json_content.hpp"
+#include "wheel/wheel_payout.hpp"
 
 namespace slots {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // until then.
 const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // wheel of fortune ("demo")
-    {rules::BonusKind::Wheel, "wheel", "demo", nullptr},
+    {rules::BonusKind::Wheel, "wheel", "demo", &Rondavix::WheelTripPayout},
     // memory game ("memorygame_qx")
     {rules::BonusKind::Memory, "memory", "memorygame_qx", nullptr},
     // dice ("demoDice")
