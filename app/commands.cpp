@@ -188,10 +188,15 @@ void AddCommands(CLI::App& app) {
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");
   p->add_flag("--autospin", play.autospin,
               "Headless test switch: press SPIN whenever the buttons are up (takes the out-of-coins gift when short)");
+  p->add_flag("--bot", play.bot,
+              "Headless: play every scene at random through the pointer, checking the game's rules each frame "
+              "(--seconds of game time, default 600; --seed replays a run; a fresh data folder unless --data-dir)");
   p->callback([p] {
     CheckPlay(*p);
     if (p->count("--seed")) play.seed = playSeed;
     if (play.autospin && !play.headless) throw CLI::ValidationError("--autospin", "works only with --headless");
+    if (play.bot && !play.headless) throw CLI::ValidationError("--bot", "works only with --headless");
+    if (play.bot && play.autospin) throw CLI::ValidationError("--bot", "and --autospin both drive the game: choose one");
   });
 
   CLI::App* s = app.add_subcommand("simulate", "Play the machine fast and report its numbers");

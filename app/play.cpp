@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/autospin.hpp"
+#include "app/bot.hpp"
 #include "app/game_session.hpp"
 #include "app/play_window.hpp"
 #include "platform/backend/headless/headless_runner.hpp"
@@ -13,6 +14,7 @@ namespace slots {
 int RunPlay(const PlayOptions& o) {
   if (!o.screenshot.empty()) return RunScreenshot(o);
   if (!o.headless) return RunWindowed(o);
+  if (o.bot) return RunBot(o.dataDir, o.seed.value_or(1), o.seconds > 0 ? o.seconds : 600, o.scene, o.verbose);
   SessionOptions so;
   so.seed = o.seed;
   so.dataDir = o.dataDir;

@@ -17,6 +17,7 @@ struct PlayOptions {
   std::string scene;
   bool verbose = false;
   bool autospin = false;  // headless: press SPIN whenever the buttons are up
+  bool bot = false;       // headless: play the whole game at random, checking its rules (app/bot.hpp)
 };
 
 // `slots play`. Returns the exit code.

@@ -215,6 +215,9 @@ class OrventSlots final : public eng::Behaviour {
 
   // --- paylines (slot_features/paylines.cpp) ----------------------------------------------
   void GenerateLineInfo();
+  // The camera the tabs are placed with, and a line's tab in GUI points.
+  const eng::Camera* TabCamera() const;
+  eng::Rect LineTabRect(const eng::Camera& cam, const LineInfo& line) const;
   void LineVisuals(int ID);
   void ReverseLineVisuals(int ID);
   void CutLine(int r);
@@ -391,6 +394,9 @@ class OrventSlots final : public eng::Behaviour {
   void DrawLineTabs();
   // The paytable or a panel stands over the reels.
   bool ReelsCovered() const;
+  // From a cell point to where a line's ends stop: half a cell and a quarter
+  // of the gap between reels out, under the reel frame's thin sides.
+  float ReelEdgeOffset(int reel) const;
   // The chest values over the chest stage while a bonus game runs (GUI pass).
   void DrawChestValues();
   // The boosts' online check: without internet the no-internet panel shows

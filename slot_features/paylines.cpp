@@ -2,12 +2,14 @@
 // through, each line drawn as six straight pieces from its tab across the
 // reels, the five winning-symbol frames, and the cut of the presented line
 // at a framed symbol so the line stops at the frame instead of crossing it.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "platform/engine/camera.hpp"
 #include "platform/engine/gui.hpp"
 #include "platform/engine/numeric.hpp"
+#include "platform/engine/ui_components.hpp"
 #include "slot_engine/orvent_slots.hpp"
 
 namespace slots {
@@ -41,6 +43,11 @@ void SetPiece(eng::LineRenderer* piece, eng::Vec3 from, eng::Vec3 to, float widt
 }
 
 bool IsRightTab(const LineInfo& line) { return line.lineBoxPosition.x > 0; }
+
+// Where a lead-in starts: level with its tab, at `edgeX` (under the frame).
+eng::Vec3 LeadInStart(const LineInfo& line, float edgeX) {
+  return {edgeX, line.lineBoxPosition.y, line.lineBoxPosition.z + kTowardViewer};
+}
 
 // The cell point of a line on reel k.
 eng::Vec3 CellPoint(const OrventSlots& m, const LineInfo& line, int k) {
@@ -90,12 +97,13 @@ void OrventSlots::LineVisuals(int ID) {
   if (!lead) return;
   const float w = linesInfo.lineWidth;
   const eng::Material material = lead->material;
-  // From under the tab, so the line leaves the tab itself.
-  SetPiece(lead, line.lineBoxPosition + eng::Vec3{0, 0, kTowardViewer}, CellPoint(*this, line, 0), w, material);
+  const eng::Vec3 first = CellPoint(*this, line, 0);
+  // The ends stop under the frame's side: the line shows from the window's
+  // edge level with its tab, and never over the frame or the tabs.
+  SetPiece(lead, LeadInStart(line, first.x - ReelEdgeOffset(0)), first, w, material);
   for (int k = 0; k < 4; ++k) SetPiece(Segment(line, k), CellPoint(*this, line, k), CellPoint(*this, line, k + 1), w, material);
-  // The exit ends at the last cell's outer edge, inside the reel window.
   const eng::Vec3 last = CellPoint(*this, line, 4);
-  SetPiece(Segment(line, 4), last, last + eng::Vec3{spriteSize / 2, 0, 0}, w, material);
+  SetPiece(Segment(line, 4), last, last + eng::Vec3{ReelEdgeOffset(4), 0, 0}, w, material);
 }
 
 void OrventSlots::ReverseLineVisuals(int ID) {
@@ -105,10 +113,20 @@ void OrventSlots::ReverseLineVisuals(int ID) {
   if (!lead) return;
   const float w = linesInfo.lineWidth;
   const eng::Material material = lead->material;
-  SetPiece(lead, line.lineBoxPosition + eng::Vec3{0, 0, kTowardViewer}, CellPoint(*this, line, 4), w, material);
+  const eng::Vec3 last = CellPoint(*this, line, 4);
+  SetPiece(lead, LeadInStart(line, last.x + ReelEdgeOffset(4)), last, w, material);
   for (int k = 4; k >= 1; --k) SetPiece(Segment(line, k), CellPoint(*this, line, k), CellPoint(*this, line, k - 1), w, material);
   const eng::Vec3 first = CellPoint(*this, line, 0);
-  SetPiece(Segment(line, 0), first, first - eng::Vec3{spriteSize / 2, 0, 0}, w, material);
+  SetPiece(Segment(line, 0), first, first - eng::Vec3{ReelEdgeOffset(0), 0, 0}, w, material);
+}
+
+float OrventSlots::ReelEdgeOffset(int reel) const {
+  // The cell's own width: the lines are drawn at scene start before
+  // `spriteSize` is read.
+  float width = spriteSize;
+  if (reel >= 0 && static_cast<size_t>(reel) < reelInfo.size() && !reelInfo[static_cast<size_t>(reel)].slotOrder.empty())
+    width = reelInfo[static_cast<size_t>(reel)].slotOrder.back().size.x;
+  return width / 2 + reelSpaceX / 4;
 }
 
 eng::Vec3 OrventSlots::CutSize(eng::Vec3 center, eng::Vec3 end, float x, float y) {
@@ -200,45 +218,61 @@ void OrventSlots::GenerateNewLine() {
 
 // --- line tabs --------------------------------------------------------------------
 
+const eng::Camera* OrventSlots::TabCamera() const {
+  const eng::GameObject* camObject = slotCamera.get();
+  return camObject ? camObject->GetComponent<eng::Camera>() : engine().mainCamera();
+}
+
+eng::Rect OrventSlots::LineTabRect(const eng::Camera& cam, const LineInfo& line) const {
+  const eng::Vec3 s = cam.WorldToScreenPoint(line.lineBoxPosition);
+  const eng::Vec2 q = eng::GuiInput::FromScreen({s.x, s.y}, static_cast<float>(engine().screen().height));
+  const eng::Vec2 box = linesInfo.lineBoxSize;
+  return {q.x - box.x / 2, q.y - box.y / 2, box.x, box.y};
+}
+
 bool OrventSlots::ReelsCovered() const {
   if (showPayTable) return true;
-  for (const eng::Ref<eng::GameObject>* panel :
-       {&QuitPanel, &NoInternetPanel, &RateUsPanel, &isOutofMoney, &DoubleWinPanel, &boostPanel, &MenuPanel, &InfoPanel,
-        &TriplePayoutPanel, &BonusSpinPanel})
-    if (const eng::GameObject* go = panel->get(); go && go->activeInHierarchy()) return true;
-  return false;
+  const eng::Camera* cam = TabCamera();
+  if (!cam || linesInfo.lineInfo.empty()) return false;
+  // The area from the first tab to the last, across the reels between them.
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const LineInfo& line : linesInfo.lineInfo) {
+    const eng::Rect r = LineTabRect(*cam, line);
+    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y), x1 = std::max(x1, r.xMax()), y1 = std::max(y1, r.yMax());
+  }
+  // Any panel of the screen's UI over that area covers the tabs with the
+  // reels, whichever panel it is (GUI rows grow downwards, screen rows up).
+  const float h = static_cast<float>(engine().screen().height);
+  return eng::UiImageOverlaps(engine(), {x0, h - y1, x1 - x0, y1 - y0});
 }
 
 void OrventSlots::DrawLineTabs() {
   // A panel or the paytable over the reels hides the tabs with them.
   if (ReelsCovered()) return;
   eng::Engine& e = engine();
-  const eng::GameObject* camObject = slotCamera.get();
-  const eng::Camera* cam = camObject ? camObject->GetComponent<eng::Camera>() : e.mainCamera();
+  const eng::Camera* cam = TabCamera();
   if (!cam) return;
   eng::Gui& gui = e.gui();
-  const float screenHeight = static_cast<float>(e.screen().height);
 
   eng::GuiStyle tab = gui.skin().label;
   tab.padding = {};
   tab.alignment = eng::TextAnchor::MiddleCenter;
   eng::GuiStyle number = tab;
   number.fontSize = eng::TruncSat<int>(linesInfo.lineNumberSize);
+  number.fontStyle = eng::FontStyle::Bold;
   number.normal.textColor = eng::Color::Black();
 
-  const eng::Vec2 box = linesInfo.lineBoxSize;
   // Every configured line has its tab, whatever the number of active lines.
   for (size_t i = 0; i < linesInfo.lineInfo.size(); ++i) {
     const LineInfo& line = linesInfo.lineInfo[i];
-    const eng::Vec3 s = cam->WorldToScreenPoint(line.lineBoxPosition);
-    const eng::Vec2 q = eng::GuiInput::FromScreen({s.x, s.y}, screenHeight);
+    const eng::Rect r = LineTabRect(*cam, line);
     gui.color = line.thisColor;
     // The tab of the line on screen now is lit.
     const eng::GameObject* drawn = line.lineParent.get();
     const bool lit = displayWinningLine && static_cast<int>(i) == winningLineCount && drawn && drawn->activeSelf();
-    gui.Label({q.x - box.x / 2, q.y - box.y / 2, box.x, box.y},
-              eng::GuiContent::Image(lit ? std::string(kLitTab) : linesInfo.lineBlock.name), &tab);
-    gui.Label({q.x - 25, q.y - 25, 50, 50}, std::to_string(i + 1), &number);
+    gui.Label(r, eng::GuiContent::Image(lit ? std::string(kLitTab) : linesInfo.lineBlock.name), &tab);
+    const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    gui.Label({cx - 25, cy - 25, 50, 50}, std::to_string(i + 1), &number);
   }
   gui.color = eng::Color::White();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/rich_text.hpp"
 
 namespace eng {
@@ -145,6 +146,20 @@ bool Dropdown::PressAt(Vec2 p, Vec2 screen) {
   }
   Hide();
   return true;
+}
+
+// --- cover test -------------------------------------------------------------------
+
+bool UiImageOverlaps(const Engine& engine, Rect screenRect) {
+  const Vec2 screen{static_cast<float>(engine.screen().width), static_cast<float>(engine.screen().height)};
+  for (const GameObject* go : engine.AllObjects()) {
+    if (!go->activeInHierarchy()) continue;
+    const auto* img = go->GetComponent<Image>();
+    if (!img || !img->enabled || img->color.a <= 0) continue;
+    const Rect r = img->ScreenRect(screen).Intersect(screenRect);
+    if (r.width > 0 && r.height > 0) return true;
+  }
+  return false;
 }
 
 }  // namespace eng

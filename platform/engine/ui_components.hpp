@@ -190,4 +190,12 @@ class Dropdown : public UiElement {
   bool expanded_ = false;
 };
 
+class Engine;
+
+// Whether a shown UI picture (a panel, its buttons, anything of the
+// screen-space UI) overlaps `screenRect` (screen points, origin bottom-left).
+// The UI is drawn over the world, so whatever of the world lies there is
+// covered, whichever panel it is.
+bool UiImageOverlaps(const Engine& engine, Rect screenRect);
+
 }  // namespace eng

@@ -45,27 +45,27 @@ TEST_F(Paylines, EachLineRunsFromItsTabThroughItsFiveCellsAndOffTheFarSideAllHid
                   "cell point");
     }
 
-  struct Case {
-    int line;
-    bool rightTab;
-  };
-  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{4, false}, Case{7, true}}) {
-    const LineInfo& line = m->linesInfo.lineInfo[static_cast<size_t>(c.line)];
-    const std::string name = "line " + std::to_string(c.line);
+  // The ends stop half a cell and a quarter of the reel gap out from the
+  // outer cells: under the frame's side, clear of the tabs beside it.
+  const float edge = m->spriteSize / 2 + m->reelSpaceX / 4;
+  for (const int c : {0, 1, 2, 4, 7, 30}) {
+    const LineInfo& line = m->linesInfo.lineInfo[static_cast<size_t>(c)];
+    const bool rightTab = line.lineBoxPosition.x > 0;
+    const std::string name = "line " + std::to_string(c);
     EXPECT_FALSE(line.lineParent->activeSelf()) << name;
     const eng::Vec3 tab = line.lineBoxPosition + eng::Vec3{0, 0, -0.5f};
-    const int first = c.rightTab ? 4 : 0, step = c.rightTab ? -1 : 1;
+    const int first = rightTab ? 4 : 0, step = rightTab ? -1 : 1;
     ASSERT_EQ(Lead(line).positionCount(), 2) << name;
-    ExpectPoint(Lead(line).GetPosition(0), tab, name + " lead-in start");
-    ExpectPoint(Lead(line).GetPosition(1), CellPoint(c.line, first), name + " lead-in end");
+    // The lead-in starts level with the tab, under the frame's side.
+    const eng::Vec3 cell = CellPoint(c, first);
+    ExpectPoint(Lead(line).GetPosition(0), {cell.x - edge * static_cast<float>(step), tab.y, tab.z}, name + " lead-in start");
+    ExpectPoint(Lead(line).GetPosition(1), cell, name + " lead-in end");
     for (int k = 0; k < 5; ++k) {
       const eng::LineRenderer& s = Seg(line, k);
       ASSERT_EQ(s.positionCount(), 2) << name;
-      ExpectPoint(s.GetPosition(0), CellPoint(c.line, k), name + " segment start");
+      ExpectPoint(s.GetPosition(0), CellPoint(c, k), name + " segment start");
       const bool exit = k == first + 4 * step;
-      // The exit stops at the cell's outer edge, inside the reel window.
-      const eng::Vec3 end = exit ? CellPoint(c.line, k) + eng::Vec3{m->spriteSize / 2 * static_cast<float>(step), 0, 0}
-                                 : CellPoint(c.line, k + step);
+      const eng::Vec3 end = exit ? CellPoint(c, k) + eng::Vec3{edge * static_cast<float>(step), 0, 0} : CellPoint(c, k + step);
       ExpectPoint(s.GetPosition(1), end, name + " segment " + std::to_string(k) + " end");
       EXPECT_EQ(s.startWidth, m->linesInfo.lineWidth);
       EXPECT_EQ(s.endWidth, m->linesInfo.lineWidth);
@@ -95,6 +95,10 @@ TEST_F(Paylines, CutSizeReachesTheFrameEdgeTowardTheNeighbour) {
 }
 
 TEST_F(Paylines, CuttingTheLinePresentedStopsItAtTheFrameAndCuttingAgainChangesNothing) {
+  // Line 1 with its tab on the left, line 2 on the right, line 5 on the left.
+  m->linesInfo.lineInfo[0].lineBoxPosition.x = -2.6f;
+  m->linesInfo.lineInfo[1].lineBoxPosition.x = 2.9f;
+  m->linesInfo.lineInfo[4].lineBoxPosition.x = -2.6f;
   m->GenerateLineInfo();
   const auto& top = m->reelInfo[0].slotOrder.back();
   const float hx = top.size.x / 2;
@@ -112,10 +116,10 @@ TEST_F(Paylines, CuttingTheLinePresentedStopsItAtTheFrameAndCuttingAgainChangesN
       ExpectPoint(in.GetPosition(1), p + eng::Vec3{toTab, 0, 0}, name + " arriving piece");
       ExpectPoint(Seg(line, r).GetPosition(0), p - eng::Vec3{toTab, 0, 0}, name + " own segment");
     }
-    // The exit still ends at the last cell's outer edge.
+    // The exit still ends under the frame's side.
     const int last = right ? 0 : 4;
-    ExpectPoint(Seg(line, last).GetPosition(1), CellPoint(lineIndex, last) + eng::Vec3{(right ? -0.5f : 0.5f) * m->spriteSize, 0, 0},
-                "exit");
+    const float edge = m->spriteSize / 2 + m->reelSpaceX / 4;
+    ExpectPoint(Seg(line, last).GetPosition(1), CellPoint(lineIndex, last) + eng::Vec3{right ? -edge : edge, 0, 0}, "exit");
   }
 
   // A diagonal step: the cut points stay on the piece, at the frame's side.
@@ -241,10 +245,20 @@ TEST_F(Paylines, NoTabIsDrawnWhileThePaytableOrAPanelCoversTheReels) {
   m->HidePayTable();
   run.RunFrames(1);
   EXPECT_EQ(tabs(), 40u);
-  for (eng::GameObject* panel : {m->QuitPanel.get(), m->NoInternetPanel.get(), m->RateUsPanel.get(), m->isOutofMoney.get(),
-                                 m->DoubleWinPanel.get(), m->boostPanel.get(), m->MenuPanel.get(), m->InfoPanel.get(),
-                                 m->TriplePayoutPanel.get(), m->BonusSpinPanel.get()}) {
-    ASSERT_NE(panel, nullptr);
+  // Every panel of the scene, those the machine knows and the others (the
+  // terms of service, the history page), and one added later.
+  eng::GameObject* canvas = engine.Find("PanelCanvas");
+  ASSERT_NE(canvas, nullptr);
+  eng::GameObject& added = engine.CreateGameObject("LaterPanel", &canvas->transform());
+  auto& rect = added.AddComponent<eng::RectTransformData>();
+  rect.sizeDelta = {200, 120};  // in the middle of the screen, over the reels
+  added.AddComponent<eng::Image>();
+  added.SetActive(false);
+  std::vector<eng::GameObject*> panels;
+  for (size_t i = 0; i < canvas->transform().childCount(); ++i) panels.push_back(&canvas->transform().GetChild(i)->gameObject());
+  ASSERT_GE(panels.size(), 13u);
+  for (eng::GameObject* panel : panels) {
+    ASSERT_FALSE(panel->activeSelf()) << panel->name;
     panel->SetActive(true);
     run.RunFrames(1);
     EXPECT_EQ(tabs(), 0u) << panel->name;
@@ -252,6 +266,12 @@ TEST_F(Paylines, NoTabIsDrawnWhileThePaytableOrAPanelCoversTheReels) {
     run.RunFrames(1);
     EXPECT_EQ(tabs(), 40u) << panel->name;
   }
+  // A picture of the screen's UI away from the reels and their tabs hides nothing.
+  rect.anchoredPosition = {0, 450};
+  rect.sizeDelta = {100, 40};
+  added.SetActive(true);
+  run.RunFrames(1);
+  EXPECT_EQ(tabs(), 40u);
 }
 
 TEST_F(Paylines, OnlyTheTabOfTheLineOnScreenIsLit) {
