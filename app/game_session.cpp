@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "cards/card_game.hpp"
+#include "cards/scene_types.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "horse_race/scene_types.hpp"
 #include "slot_features/bonus_trips.hpp"
@@ -140,6 +142,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     // dice ("demoDice")
 
     // card gamble ("Blackjack")
+    {kCardGameSceneName, kCardGameSceneFile, &RegisterCardGameScene},
 
     // leaderboard ("LeaderBoardSampleScene")
 

@@ -24,15 +24,23 @@ struct Source {
   std::string body;                    // what is inside the root element
 };
 
-std::optional<float> Attr(const std::string& tag, const char* name) {
-  const std::regex re(std::string("\\s") + name + "\\s*=\\s*\"([^\"]*)\"");
-  std::smatch m;
-  if (!std::regex_search(tag, m, re)) return std::nullopt;
+// A number of an attribute; nothing for text that is not one (or is out of range).
+std::optional<float> Number(const std::string& text) {
   try {
-    return std::stof(m[1].str());
-  } catch (...) {
+    size_t used = 0;
+    const float v = std::stof(text, &used);
+    if (used == 0 || !std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::optional<float> Attr(const std::string& tag, const char* name) {
+  const std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
+  std::smatch m;
+  if (!std::regex_search(tag, m, re)) return std::nullopt;
+  return Number(m[1].str());
 }
 
 std::optional<Source> ReadSource(const std::string& text, std::string* why) {
@@ -48,11 +56,11 @@ std::optional<Source> ReadSource(const std::string& text, std::string* why) {
   s.width = Attr(tag, "width").value_or(0);
   s.height = Attr(tag, "height").value_or(0);
   s.vw = s.width, s.vh = s.height;
-  const std::regex vb("viewBox\\s*=\\s*\"\\s*([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)\\s*\"");
+  const std::regex vb("viewBox\\s*=\\s*[\"']\\s*([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)\\s*[\"']");
   std::smatch m;
   if (std::regex_search(tag, m, vb)) {
-    s.vx = std::stof(m[1].str()), s.vy = std::stof(m[2].str());
-    s.vw = std::stof(m[3].str()), s.vh = std::stof(m[4].str());
+    s.vx = Number(m[1].str()).value_or(0), s.vy = Number(m[2].str()).value_or(0);
+    s.vw = Number(m[3].str()).value_or(0), s.vh = Number(m[4].str()).value_or(0);
     if (s.width <= 0) s.width = s.vw;
     if (s.height <= 0) s.height = s.vh;
   }

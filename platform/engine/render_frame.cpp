@@ -501,6 +501,10 @@ class Builder {
     const Quat turn = tr.rotation();
     const float need = std::max(maxX - minX, maxY - minY);
     const bool hasUv = mesh.uv.size() == n, hasColor = mesh.colors.size() == n;
+    // A mesh drawing small parts of a big texture (an atlas) needs that texture
+    // at as many pixels per texture width as its most stretched edge shows.
+    float texNeed = need;
+    const size_t firstTri = tris.size();
     for (int sub = 0; sub < mesh.subMeshCount(); ++sub) {
       const std::vector<int>& idx = mesh.GetTriangles(sub);
       const bool hasMat = static_cast<size_t>(sub) < m.materials.size();
@@ -518,6 +522,16 @@ class Builder {
         // pixels (y down) that is a positive signed area.
         const Vec2 e1 = XY(sp_[ub]) - XY(sp_[ua]), e2 = XY(sp_[uc]) - XY(sp_[ua]);
         if (e1.x * e2.y - e1.y * e2.x <= 0) continue;
+        if (hasUv && tex != kNoTexture) {
+          const size_t v3[3] = {ua, ub, uc};
+          for (int e = 0; e < 3; ++e) {
+            const size_t p0 = v3[e], p1 = v3[(e + 1) % 3];
+            const Vec2 d = XY(sp_[p1]) - XY(sp_[p0]);
+            const Vec2 duv = mesh.uv[p1] - mesh.uv[p0];
+            const float span = std::sqrt(duv.x * duv.x + duv.y * duv.y);
+            if (span > 1e-4f) texNeed = std::max(texNeed, std::sqrt(d.x * d.x + d.y * d.y) / span);
+          }
+        }
         MeshTri t;
         t.texture = tex;
         t.need = {need, need};
@@ -533,6 +547,8 @@ class Builder {
         tris.push_back(t);
       }
     }
+    texNeed = std::min(texNeed, 4096.0f);
+    for (size_t i = firstTri; i < tris.size(); ++i) tris[i].need = {texNeed, texNeed};
   }
 
   // Splits a triangle in four through its edges' middles until its depth

@@ -118,6 +118,7 @@ SoundRecipe RecipeForClip(std::string_view clipName) {
   if (Has(n, "bonus") && (Has(n, "end") || Has(n, "over") || Has(n, "finish"))) return R::BonusEnd;
   if (Has(n, "bonus") && (Has(n, "start") || Has(n, "begin"))) return R::BonusStart;
   if (Has(n, "bonus") || Has(n, "announce")) return R::BonusAnnounce;
+  if (Has(n, "loss") || Has(n, "lost")) return R::Loss;
   if (Has(n, "coin") || Has(n, "add") || Has(n, "collect")) return R::CoinAdded;
   if (Has(n, "big") || Has(n, "win") || Has(n, "jackpot") || Has(n, "fiveofakind")) return R::BigWin;
   if (Has(n, "level")) return R::LevelUp;
@@ -141,6 +142,7 @@ const char* RecipeName(SoundRecipe r) {
     case SoundRecipe::BigWin: return "big win";
     case SoundRecipe::LevelUp: return "level up";
     case SoundRecipe::Card: return "card";
+    case SoundRecipe::Loss: return "loss";
     case SoundRecipe::Blip: return "blip";
   }
   return "blip";
@@ -228,6 +230,13 @@ SynthSound Synthesize(SoundRecipe r, int rate) {
       Mixer m(rate, 0.14f);
       m.Tone(0, 0.14f, 0, 0.4f, W::Noise, 0.01f, 0.1f);
       m.Pluck(0, 0.08f, 600, 0.2f, W::Triangle, 40);
+      return m.Finish(false);
+    }
+    case SoundRecipe::Loss: {
+      // Falling minor steps and a low buzz: the stake is gone.
+      Mixer m(rate, 1.0f);
+      m.Arpeggio(0, 0.16f, {67, 63, 60, 55}, 0.3f, W::Square, 0.3f);
+      m.Tone(0.64f, 0.36f, Note(43), 0.25f, W::Saw, 0.01f, 0.3f);
       return m.Finish(false);
     }
     case SoundRecipe::Blip: break;

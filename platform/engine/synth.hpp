@@ -12,7 +12,7 @@ namespace eng {
 
 enum class SoundRecipe {
   ReelStop, CoinCountUp, CoinAdded, FreeSpins, BonusAnnounce, BonusStart, BonusMusic, ChestOpen,
-  BonusEnd, SpinMusic, BigWin, LevelUp, Card, Blip,
+  BonusEnd, SpinMusic, BigWin, LevelUp, Card, Loss, Blip,
 };
 
 struct SynthSound {

@@ -133,3 +133,30 @@ TEST_F(FrameFixture, TheUiFollowsTheWorldInHierarchyOrderAndTheGuiComesLast) {
   label.raycastTarget = false;
   EXPECT_EQ(e.UiElementAt({300, 512}), &back);
 }
+
+TEST_F(FrameFixture, AMeshAsksForItsTextureAtThePixelsItsMostStretchedPartShows) {
+  AddCamera(0, {0, 0, 0, 1});
+  auto& go = e.CreateGameObject("mesh");
+  auto mesh = std::make_shared<Mesh>();
+  // A 2 × 2 square facing the camera: 409.6 window pixels wide.
+  mesh->vertices = {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  go.AddComponent<MeshFilter>().mesh = mesh;
+  auto& r = go.AddComponent<MeshRenderer>();
+  r.material().mainTexture = Texture{"atlas"};
+  struct Case {
+    float u0, u1;  // the part of the texture shown, both ways
+    float need;
+  };
+  for (const Case& c : {Case{0, 1, 409.6f}, Case{0.5f, 0.75f, 1638.4f}, Case{0.5f, 0.5001f, 4096}}) {
+    SCOPED_TRACE(c.u1 - c.u0);
+    mesh->uv = {{c.u0, c.u1}, {c.u1, c.u1}, {c.u1, c.u0}, {c.u0, c.u0}};
+    frame.Clear();
+    Build();
+    const DrawItem* tris = nullptr;
+    for (const DrawItem& it : frame.items)
+      if (it.op == DrawOp::Triangles) tris = &it;
+    ASSERT_NE(tris, nullptr);
+    EXPECT_NEAR(tris->need.x, c.need, 1);
+  }
+}

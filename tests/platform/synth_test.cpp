@@ -21,6 +21,7 @@ TEST(Synth, ClipNamesPickTheirSound) {
       {"ChestOpened", SoundRecipe::ChestOpen},     {"BonusEnd", SoundRecipe::BonusEnd},
       {"SpinMusic", SoundRecipe::SpinMusic},       {"BigWin", SoundRecipe::BigWin},
       {"LevelUp", SoundRecipe::LevelUp},           {"card_flip", SoundRecipe::Card},
+      {"gamble_loss", SoundRecipe::Loss},          {"card_lost", SoundRecipe::Loss},
       {"", SoundRecipe::Blip},                     {"whatever", SoundRecipe::Blip},
   };
   for (auto& [name, recipe] : cases) EXPECT_EQ(eng::RecipeForClip(name), recipe) << name;
