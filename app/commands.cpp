@@ -184,7 +184,8 @@ void AddCommands(CLI::App& app) {
       ->check(Seconds())
       ->needs(shot);
   p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)")->check(WindowSize());
-  p->add_option("--scene", play.scene, "Start in this scene instead of the game's start scene");
+  p->add_option("--scene", play.scene,
+                 "Start in this scene instead of the game's start scene (--autospin and --spin-at start in Plomvale)");
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");
   p->add_flag("--autospin", play.autospin,
               "Headless test switch: press SPIN whenever the buttons are up (takes the out-of-coins gift when short)");

@@ -20,6 +20,11 @@
 #include "services/gdpr.hpp"
 #include "services/scene_types.hpp"
 #include "platform/engine/scene_file.hpp"
+#include "platform/leaderboard/leaderboard_client.hpp"
+#include "startup/leaderboard_sample.hpp"
+#include "startup/lobby.hpp"
+#include "startup/scene_types.hpp"
+#include "startup/start_scenes.hpp"
 #include "wheel/wheel_scene.hpp"
 
 namespace slots {
@@ -98,15 +103,20 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
     auto& house = e.services().Add<eng::ads::HouseAds>(e, http, d.serverBase);
     e.services().Add<AdPlatform>(AdPlatform{&house.network(), &house.mediation(), &house.video()});
     s.adRegistration = AdServiceRegistration(true);
+    // The online leaderboard on the same back end, with the build's access codes.
+    e.services().Add<eng::LeaderboardAccess>(eng::LeaderboardAccess{d.serverBase, d.leaderboardPublicCode, d.leaderboardPrivateCode});
   }
   RegisterGameScenes(e);
-  std::string start = opts.startScene.empty() ? StartSceneName() : opts.startScene;
+  std::string start = opts.startScene.empty() ? std::string(kPlomvaleSceneName) : opts.startScene;
   if (!e.HasScene(start)) {
     if (error) *error = "unknown scene \"" + start + "\"";
     return std::nullopt;
   }
   // Any other scene starts with the profile as the trip there leaves it.
-  if (start != kPlomvaleSceneName && start != StartSceneName()) LeaveProfileAsATripTo(e, start);
+  // (The start-up scenes and the lobby come before any profile; the lobby makes its own.)
+  const bool beforeTheProfile = start == kStartSceneName || start == kAdsStartupSceneName || start == kLoadingSceneName ||
+                                start == kLobbySceneName || start == kGdprSceneName;
+  if (start != kPlomvaleSceneName && !beforeTheProfile) LeaveProfileAsATripTo(e, start);
   try {
     e.LoadSceneNow(start);
   } catch (const std::exception& ex) {
@@ -145,9 +155,12 @@ const GameSceneFileRow kGameSceneFiles[] = {
     {kCardGameSceneName, kCardGameSceneFile, &RegisterCardGameScene},
 
     // leaderboard ("LeaderBoardSampleScene")
-
+    {kLeaderBoardSceneName, kLeaderBoardSceneFile, &RegisterLeaderBoardScene},
     // start-up scenes and lobby
-
+    {kStartSceneName, kStartSceneFile, &RegisterStartupScenes},
+    {kAdsStartupSceneName, kAdsStartupSceneFile, &RegisterStartupScenes},
+    {kLoadingSceneName, kLoadingSceneFile, &RegisterStartupScenes},
+    {kLobbySceneName, kLobbySceneFile, &RegisterStartupScenes},
 };
 
 }  // namespace
@@ -167,7 +180,7 @@ void RegisterGameSceneTypes(eng::Engine& engine) {
     if (row.prepare) row.prepare(engine);
 }
 
-std::string StartSceneName() { return kPlomvaleSceneName; }
+std::string StartSceneName() { return kStartSceneName; }
 
 std::optional<std::string> GameSceneFile(std::string_view name) {
   if (name == kPlomvaleSceneName) return std::string(kPlomvaleContentName);

@@ -21,7 +21,7 @@ struct SessionOptions {
   std::filesystem::path dataDir;  // empty: the user's data folder
   bool inMemorySettings = false;  // tests and simulation: nothing touches the disk
   bool logToStderr = false;
-  std::string startScene;         // empty: the game's start scene
+  std::string startScene;         // empty: the slot "Plomvale" (`slots play` passes the start scene)
   // Ask the game's back end for ad sources and consent and show its house
   // advertising (the played game); off for tools, simulations and pictures.
   bool advertising = false;
@@ -78,7 +78,7 @@ void RegisterGameScenes(eng::Engine& engine);
 // What every scene file of the game names (component types, services), so a
 // scene file can be read without loading it (`slots scene check`, `dump`).
 void RegisterGameSceneTypes(eng::Engine& engine);
-// The scene the game starts in.
+// The scene the game starts in (`slots play` without --scene).
 std::string StartSceneName();
 // The scene file of one of the game's scenes (below the assets folder).
 std::optional<std::string> GameSceneFile(std::string_view name);

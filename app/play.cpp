@@ -11,6 +11,12 @@
 
 namespace slots {
 
+std::string PlayStartScene(const PlayOptions& o) {
+  if (!o.scene.empty()) return o.scene;
+  if (o.autospin || o.spinAt >= 0) return "Plomvale";
+  return StartSceneName();
+}
+
 int RunPlay(const PlayOptions& o) {
   if (!o.screenshot.empty()) return RunScreenshot(o);
   if (!o.headless) return RunWindowed(o);
@@ -19,7 +25,7 @@ int RunPlay(const PlayOptions& o) {
   so.seed = o.seed;
   so.dataDir = o.dataDir;
   so.logToStderr = o.verbose;
-  so.startScene = o.scene;
+  so.startScene = PlayStartScene(o);
   so.advertising = true;
   std::string error;
   auto session = OpenSession(so, &error);

@@ -20,6 +20,11 @@ struct PlayOptions {
   bool bot = false;       // headless: play the whole game at random, checking its rules (app/bot.hpp)
 };
 
+// The scene `slots play` opens: --scene when given; the slot itself for the
+// switches that drive the slot (--autospin, --spin-at); else the game's start
+// scene (consent screen, loading bar, then the slot).
+std::string PlayStartScene(const PlayOptions& options);
+
 // `slots play`. Returns the exit code.
 int RunPlay(const PlayOptions& options);
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/game_session.hpp"
+#include "app/play.hpp"
 #include "platform/engine/numeric.hpp"
 
 #ifdef SLOTS_HAVE_SDL
@@ -45,7 +46,7 @@ std::optional<Session> Start(const PlayOptions& o, bool inMemory, bool advertisi
   so.dataDir = o.dataDir;
   so.inMemorySettings = inMemory;
   so.logToStderr = o.verbose;
-  so.startScene = o.scene;
+  so.startScene = PlayStartScene(o);
   so.advertising = advertising;
   std::string error;
   auto session = OpenSession(so, &error);

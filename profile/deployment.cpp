@@ -124,6 +124,8 @@ DeploymentSettings LoadDeploymentSettings(const eng::Resources& resources, eng::
         ReadText(doc, "pelorAppId", d.pelorAppId, log, true);
         ReadText(doc, "pelorBanner", d.pelorBanner, log, true);
         ReadText(doc, "pelorInterstitial", d.pelorInterstitial, log, true);
+        ReadText(doc, "leaderboardPublicCode", d.leaderboardPublicCode, log, true);
+        ReadText(doc, "leaderboardPrivateCode", d.leaderboardPrivateCode, log, true);
         ReadAdRequest(doc, d.adRequest, log);
       } else {
         log.Warning(std::string(kDeploymentResource) + ": expected an object; using the defaults");
@@ -142,6 +144,8 @@ DeploymentSettings LoadDeploymentSettings(const eng::Resources& resources, eng::
   ReadEnv("SLOTS_PELOR_APP_ID", d.pelorAppId);
   ReadEnv("SLOTS_PELOR_BANNER", d.pelorBanner);
   ReadEnv("SLOTS_PELOR_INTERSTITIAL", d.pelorInterstitial);
+  ReadEnv("SLOTS_LEADERBOARD_PUBLIC_CODE", d.leaderboardPublicCode);
+  ReadEnv("SLOTS_LEADERBOARD_PRIVATE_CODE", d.leaderboardPrivateCode);
   if (!IsOpenableAddress(d.serverBase) || StartsWith(d.serverBase, "market://")) {
     log.Warning("deployment: server \"" + d.serverBase + "\" is not an http address; using " + kDefaultServer);
     d.serverBase = kDefaultServer;
@@ -157,6 +161,11 @@ DeploymentSettings LoadDeploymentSettings(const eng::Resources& resources, eng::
   CheckSecret(d.pelorAppId, IsAdNetworkId(d.pelorAppId, '~'), "pelorAppId", log);
   CheckSecret(d.pelorBanner, IsAdNetworkId(d.pelorBanner, '/'), "pelorBanner", log);
   CheckSecret(d.pelorInterstitial, IsAdNetworkId(d.pelorInterstitial, '/'), "pelorInterstitial", log);
+  auto isCode = [](const std::string& c) {
+    return c.size() >= 8 && c.size() <= 128 && c.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
+  };
+  CheckSecret(d.leaderboardPublicCode, isCode(d.leaderboardPublicCode), "leaderboardPublicCode", log);
+  CheckSecret(d.leaderboardPrivateCode, isCode(d.leaderboardPrivateCode), "leaderboardPrivateCode", log);
   return d;
 }
 

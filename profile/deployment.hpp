@@ -13,6 +13,8 @@
 //   SLOTS_VIDEO_APP_ID       video ad SDK id (24 lower-case hex digits)
 //   SLOTS_PELOR_APP_ID, SLOTS_PELOR_BANNER, SLOTS_PELOR_INTERSTITIAL
 //                            the ad network's application and unit ids
+//   SLOTS_LEADERBOARD_PUBLIC_CODE, SLOTS_LEADERBOARD_PRIVATE_CODE
+//                            the leaderboard's read and write codes
 // Keys and ids are secrets: never logged, never shown. A malformed one is
 // dropped (reported without its value) and that SDK stays off.
 #include <map>
@@ -47,6 +49,8 @@ struct DeploymentSettings {
   std::string mediationKey;
   std::string videoAppId;
   std::string pelorAppId, pelorBanner, pelorInterstitial;
+  // The online leaderboard's access codes (8 to 128 letters, digits, '-', '_').
+  std::string leaderboardPublicCode, leaderboardPrivateCode;
   AdRequestSettings adRequest;
 
   // The store page of the game: the store app's own address on Android,

@@ -155,6 +155,28 @@ ServerConfig ParseServerConfig(const std::string& text, const std::string& file)
       c.creatives.push_back(std::move(cr));
     }
   }
+  if (auto it = doc.find("leaderboard"); it != doc.end()) {
+    if (!it->is_object()) Fail(file, "leaderboard", "expected an object");
+    LeaderboardConfig& lb = c.leaderboard;
+    for (const char* key : {"publicCode", "privateCode"}) {
+      auto v = it->find(key);
+      if (v == it->end()) Fail(file, std::string("leaderboard.") + key, "missing");
+      // The code itself never goes into a message.
+      if (!v->is_string() || !IsAccessCode(v->get<std::string>()))
+        Fail(file, std::string("leaderboard.") + key, "expected 8 to 128 letters, digits, '-' or '_'");
+      (std::string(key) == "publicCode" ? lb.publicCode : lb.privateCode) = v->get<std::string>();
+    }
+    if (lb.publicCode == lb.privateCode) Fail(file, "leaderboard", "publicCode and privateCode must differ");
+    auto number = [&](const char* key, double& out) {
+      auto v = it->find(key);
+      if (v == it->end()) return;
+      if (!v->is_number() || v->get<double>() < 1 || v->get<double>() > 1e7)
+        Fail(file, std::string("leaderboard.") + key, "expected a number from 1 to 10000000");
+      out = v->get<double>();
+    };
+    number("requestsPerSecond", lb.requestsPerSecond);
+    number("burst", lb.burst);
+  }
   return c;
 }
 

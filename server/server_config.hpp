@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "server/leaderboard_service.hpp"
+
 namespace slots::server {
 
 struct BundleConfig {
@@ -40,6 +42,8 @@ struct ServerConfig {
   // The networks the house mediation SDK tries, in order, for each request.
   std::vector<std::string> mediationOrder;
   std::vector<Creative> creatives;
+  // The online leaderboard: its two access codes and the per-address budget.
+  LeaderboardConfig leaderboard;
 };
 
 // Throws std::runtime_error with a one-line reason.

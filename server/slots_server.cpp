@@ -48,10 +48,11 @@ struct SlotsServer::Impl {
   int port = 0;
   std::mutex randomMutex;
   std::mt19937 rng{std::random_device{}()};
+  LeaderboardService board;
 
-  Impl(ServerConfig c, std::string d, LogSink l)
+  Impl(ServerConfig c, std::string d, LogSink l, std::unique_ptr<LeaderboardStore> store)
       : config(std::move(c)), dataDir(std::move(d)), log(std::move(l)),
-        countries(config.geoipDatabase, config.geoipV6Database) {}
+        countries(config.geoipDatabase, config.geoipV6Database), board(config.leaderboard, std::move(store)) {}
 
   void Log(const std::string& line) {
     if (log) log(line);
@@ -124,6 +125,23 @@ struct SlotsServer::Impl {
     http.Get("/slots/house/ad", [this](const httplib::Request& req, httplib::Response& res) { HouseAd(req, res); });
     http.Get(R"(/slots/house/creative/([A-Za-z0-9_-]{1,64})\.svg)",
              [this](const httplib::Request& req, httplib::Response& res) { CreativeFile(req, res); });
+    // The leaderboard: the access code comes only from its header, so it never
+    // shows in an address or the access log.
+    auto reply = [](httplib::Response& res, const ServiceReply& r) {
+      res.status = r.status;
+      res.set_content(r.body, "application/json");
+    };
+    http.Get("/slots/leaderboard/top", [this, reply](const httplib::Request& req, httplib::Response& res) {
+      reply(res, board.Top(req.remote_addr, req.get_header_value(kLeaderboardCodeHeader), req.has_param("count"),
+                           req.get_param_value("count")));
+    });
+    http.Get("/slots/leaderboard/player", [this, reply](const httplib::Request& req, httplib::Response& res) {
+      reply(res, board.Player(req.remote_addr, req.get_header_value(kLeaderboardCodeHeader), req.has_param("name"),
+                              req.get_param_value("name")));
+    });
+    http.Post("/slots/leaderboard/scores", [this, reply](const httplib::Request& req, httplib::Response& res) {
+      reply(res, board.Add(req.remote_addr, req.get_header_value(kLeaderboardCodeHeader), req.body));
+    });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
       if (res.body.empty()) Text(res, res.status, res.status == 404 ? "not found" : "bad request");
     });
@@ -136,13 +154,16 @@ struct SlotsServer::Impl {
     });
     http.set_payload_max_length(64 * 1024);
     http.set_keep_alive_timeout(1);
+    http.set_keep_alive_max_count(1000);
+    // Small replies go out at once (no wait for the peer's delayed ACK).
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
   }
 };
 
-SlotsServer::SlotsServer(ServerConfig config, std::string dataDir, LogSink log)
-    : impl_(std::make_unique<Impl>(std::move(config), std::move(dataDir), std::move(log))) {
+SlotsServer::SlotsServer(ServerConfig config, std::string dataDir, LogSink log, std::unique_ptr<LeaderboardStore> board)
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(dataDir), std::move(log), std::move(board))) {
   impl_->Routes(*this);
 }
 
@@ -183,6 +204,8 @@ void SlotsServer::Stop() {
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
+
+LeaderboardService& SlotsServer::leaderboard() { return impl_->board; }
 
 int SlotsServer::port() const { return impl_->port; }
 

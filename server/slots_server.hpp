@@ -6,6 +6,7 @@
 //   GET /slots/house/ad?sdk=S&kind=K     a house advertisement (or none) for one
 //                                        of the game's three ad SDKs
 //   GET /slots/house/creative/ID.svg     a creative's picture
+//   /slots/leaderboard/...               the online leaderboard (leaderboard_service.hpp)
 // One access-log line per request: address, method, path (never the query),
 // status, bytes and time.
 #include <functional>
@@ -20,7 +21,8 @@ namespace slots::server {
 class SlotsServer {
  public:
   using LogSink = std::function<void(std::string_view line)>;
-  SlotsServer(ServerConfig config, std::string dataDir, LogSink log);
+  // Without a board store the leaderboard routes answer 503.
+  SlotsServer(ServerConfig config, std::string dataDir, LogSink log, std::unique_ptr<LeaderboardStore> board = nullptr);
   ~SlotsServer();
   SlotsServer(const SlotsServer&) = delete;
   SlotsServer& operator=(const SlotsServer&) = delete;
@@ -36,6 +38,7 @@ class SlotsServer {
 
   // What the country endpoint answers for a caller's address.
   std::string CountryReply(const std::string& address) const;
+  LeaderboardService& leaderboard();
 
  private:
   struct Impl;

@@ -17,7 +17,9 @@ struct Transfer {
   std::string body;
   size_t cap = 0;
   bool tooLarge = false;
+  curl_slist* headers = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  ~Transfer() { curl_slist_free_all(headers); }
 };
 
 size_t OnData(char* data, size_t size, size_t count, void* user) {
@@ -84,8 +86,32 @@ struct CurlHttpClient::Worker {
     t->request = std::move(r);
     t->cap = options.maxReplyBytes;
     const long timeoutMs = options.timeoutSeconds > 0 ? static_cast<long>(options.timeoutSeconds * 1000.0) : 10000L;
-    curl_easy_setopt(easy, CURLOPT_URL, t->request->url().c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    const HttpCall& call = t->request->call();
+    curl_easy_setopt(easy, CURLOPT_URL, call.url.c_str());
+    if (call.method == "POST") {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      // The request (and so the body) lives as long as the transfer.
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, call.body.data());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call.body.size()));
+      t->headers = curl_slist_append(t->headers, ("Content-Type: " + call.contentType).c_str());
+      t->headers = curl_slist_append(t->headers, "Expect:");
+    } else if (call.method == "GET") {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_cleanup(easy);
+      t->request->Complete({0, {}, "unsupported method " + call.method});
+      return;
+    }
+    for (const auto& [name, value] : call.headers) {
+      // A header name or value with a line break could start another header.
+      if ((name + value).find_first_of("\r\n") != std::string::npos) {
+        curl_easy_cleanup(easy);
+        t->request->Complete({0, {}, "a header holds a line break"});
+        return;
+      }
+      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    }
+    if (t->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -154,6 +180,12 @@ CurlHttpClient::~CurlHttpClient() = default;
 
 std::shared_ptr<HttpRequest> CurlHttpClient::Get(const std::string& url) {
   auto r = std::make_shared<HttpRequest>(url);
+  worker_->Add(r);
+  return r;
+}
+
+std::shared_ptr<HttpRequest> CurlHttpClient::Send(HttpCall call) {
+  auto r = std::make_shared<HttpRequest>(std::move(call));
   worker_->Add(r);
   return r;
 }

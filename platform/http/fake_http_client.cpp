@@ -9,19 +9,26 @@ HttpReply FakeHttpClient::Answer(const std::string& url) const {
   return HttpReply{0, {}, "no route to " + url};
 }
 
-std::shared_ptr<HttpRequest> FakeHttpClient::Get(const std::string& url) {
-  requested_.push_back(url);
-  auto r = std::make_shared<HttpRequest>(url);
+std::shared_ptr<HttpRequest> FakeHttpClient::Get(const std::string& url) { return Send(HttpCall{"GET", url, {}, {}, {}}); }
+
+namespace {
+std::string KeyOf(const HttpCall& c) { return c.method == "GET" ? c.url : c.method + " " + c.url; }
+}  // namespace
+
+std::shared_ptr<HttpRequest> FakeHttpClient::Send(HttpCall call) {
+  requested_.push_back(KeyOf(call));
+  calls_.push_back(call);
+  auto r = std::make_shared<HttpRequest>(std::move(call));
   if (hold_)
     held_.push_back(r);
   else
-    r->Complete(Answer(url));
+    r->Complete(Answer(KeyOf(r->call())));
   return r;
 }
 
 void FakeHttpClient::Release() {
   hold_ = false;
-  for (auto& r : held_) r->Complete(Answer(r->url()));
+  for (auto& r : held_) r->Complete(Answer(KeyOf(r->call())));
   held_.clear();
 }
 

@@ -18,6 +18,13 @@ bool HttpRequest::Done() {
   return true;
 }
 
+std::shared_ptr<HttpRequest> HttpClient::Send(HttpCall call) {
+  if (call.method == "GET" && call.headers.empty()) return Get(call.url);
+  auto r = std::make_shared<HttpRequest>(std::move(call));
+  r->Complete({0, {}, "this HTTP client sends only plain GET requests"});
+  return r;
+}
+
 std::string PercentEncode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

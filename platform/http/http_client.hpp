@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/engine/routine.hpp"
 
@@ -30,12 +31,24 @@ struct HttpOptions {
   size_t maxReplyBytes = 64 * 1024;  // a longer body is an error
 };
 
+// A request with more than an address: a method, headers (e.g. an access
+// code, which then never appears in the address) and a body.
+struct HttpCall {
+  std::string method = "GET";  // GET or POST
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string contentType = "application/json";
+};
+
 // One request in flight. Complete() may be called from any thread, once;
 // Done() and reply() belong to the main thread.
 class HttpRequest {
  public:
-  explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+  explicit HttpRequest(std::string url) : url_(std::move(url)) { call_.url = url_; }
+  explicit HttpRequest(HttpCall call) : url_(call.url), call_(std::move(call)) {}
   const std::string& url() const { return url_; }
+  const HttpCall& call() const { return call_; }
 
   void Complete(HttpReply reply);
   // True once the reply is in; the first true takes it over.
@@ -44,6 +57,7 @@ class HttpRequest {
 
  private:
   std::string url_;
+  HttpCall call_;
   std::mutex mutex_;
   bool completed_ = false;
   HttpReply incoming_;
@@ -56,6 +70,9 @@ class HttpClient {
   virtual ~HttpClient() = default;
   // Starts a GET for a full address (scheme, host, path and query).
   virtual std::shared_ptr<HttpRequest> Get(const std::string& url) = 0;
+  // Starts any request. A client that speaks only plain GETs fails the
+  // others at once.
+  virtual std::shared_ptr<HttpRequest> Send(HttpCall call);
 };
 
 // co_await AwaitReply(request): resumes, on a later frame's routines pass,

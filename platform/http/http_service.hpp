@@ -17,6 +17,7 @@ class HttpService final : public EngineService {
   explicit HttpService(std::shared_ptr<HttpClient> client) : client_(std::move(client)) {}
 
   std::shared_ptr<HttpRequest> Get(const std::string& url);
+  std::shared_ptr<HttpRequest> Send(HttpCall call);
   const std::shared_ptr<HttpClient>& client() const { return client_; }
   size_t inFlight() const { return inFlight_.size(); }
 

@@ -68,7 +68,7 @@ TEST(Cli, MalformedSceneContentStopsWithOneLineNamingFileAndField) {
   text.insert(text.find(':', at) + 1, " \"fast\", \"ignoredSpinSpeed\":");
   std::ofstream(assets / "scenes" / "plomvale.json") << text;
   std::string dir = TempDir("bad-content");
-  Result r = RunSlots("play --headless --seconds 1 --data-dir " + dir, "SLOTS_ASSETS=" + assets.string());
+  Result r = RunSlots("play --headless --scene Plomvale --seconds 1 --data-dir " + dir, "SLOTS_ASSETS=" + assets.string());
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
   EXPECT_NE(r.out.find("plomvale.json"), std::string::npos) << r.out;
@@ -175,7 +175,7 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
   const fs::path tmp = TempDir("bad-input");
   const fs::path data = tmp / "data";
   fs::create_directories(tmp);
-  Result first = RunSlots("play --headless --seconds 3 --seed 5 --data-dir " + data.string());
+  Result first = RunSlots("play --headless --scene Plomvale --seconds 3 --seed 5 --data-dir " + data.string());
   ASSERT_EQ(first.code, 0) << first.out;
   const auto storedBefore = Stored(data);
   ASSERT_FALSE(storedBefore.empty());
@@ -275,7 +275,8 @@ TEST(Cli, BadInputGivesOneLineAndChangesNothingStored) {
   const fs::path assets = tmp / "assets";
   fs::create_directories(assets / "scenes");
   fs::copy_file(tmp / "huge.json", assets / "scenes" / "plomvale.json");
-  const Result game = RunSlots("play --headless --seconds 1 --data-dir " + data.string(), "SLOTS_ASSETS=" + assets.string());
+  const Result game =
+      RunSlots("play --headless --scene Plomvale --seconds 1 --data-dir " + data.string(), "SLOTS_ASSETS=" + assets.string());
   EXPECT_EQ(game.code, 1) << game.out;
   EXPECT_EQ(std::count(game.out.begin(), game.out.end(), '\n'), 1) << game.out;
   EXPECT_NE(game.out.find("plomvale.json: line "), std::string::npos) << game.out;

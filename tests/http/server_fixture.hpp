@@ -29,7 +29,8 @@ inline const char* kSmallServerConfig = R"({
 
 class ServerOnLoopback {
  public:
-  explicit ServerOnLoopback(const std::string& configText = kSmallServerConfig) {
+  explicit ServerOnLoopback(const std::string& configText = kSmallServerConfig,
+                            std::unique_ptr<slots::server::LeaderboardStore> board = nullptr) {
     {
       std::ofstream(dir_.path() / "one.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
     }
@@ -38,7 +39,8 @@ class ServerOnLoopback {
         [this](std::string_view line) {
           std::lock_guard lock(logMutex_);
           log_.emplace_back(line);
-        });
+        },
+        std::move(board));
     started_ = server_->Start("127.0.0.1", 0);
   }
   bool started() const { return started_; }

@@ -160,7 +160,8 @@ class Lane {
   bool RunToEnd(double seconds) {
     for (int round = 0; round < 12; ++round) {
       const bool spin = round == 0;
-      std::vector<std::string> args{"--seconds", std::to_string(spin ? seconds : 10.0)};
+      // Straight into the slot: the start scene would stop at the consent screen.
+      std::vector<std::string> args{"--scene", "Plomvale", "--seconds", std::to_string(spin ? seconds : 10.0)};
       if (spin) args.push_back("--autospin");
       const pid_t pid = Start(args);
       int status = 0;

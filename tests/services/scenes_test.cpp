@@ -34,7 +34,7 @@ TEST(ConsentScenes, TheConsentScreenStoresTheAnswerAndMovesOn) {
   EXPECT_EQ(l.engine.Find("Canvas/MainPanel"), nullptr);
   ASSERT_TRUE(Press(l.engine, "Canvas/NoPanel/ContinueButton"));
   l.run.RunFrames(1);
-  EXPECT_EQ(l.engine.activeScene(), "Plomvale");
+  EXPECT_EQ(l.engine.activeScene(), "AdsStartup");  // the advertising start-up scene
 }
 
 TEST(ConsentScenes, PlomvaleHostsTheGateAndItsTermsPanel) {

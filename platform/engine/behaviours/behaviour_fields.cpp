@@ -13,6 +13,7 @@
 #include "platform/engine/behaviours/random_color.hpp"
 #include "platform/engine/behaviours/random_material.hpp"
 #include "platform/engine/behaviours/random_texture.hpp"
+#include "platform/engine/behaviours/scene_link.hpp"
 #include "platform/engine/behaviours/text_outline.hpp"
 #include "platform/engine/engine_fields.hpp"
 #include "platform/engine/render_components.hpp"
@@ -122,6 +123,12 @@ const FieldTable& FieldsOf<HideOnAnimationEnd>() {
   return t;
 }
 
+template <>
+const FieldTable& FieldsOf<SceneLink>() {
+  static const auto t = Fields<SceneLink>().Add("sceneName", &SceneLink::sceneName);
+  return t;
+}
+
 void RegisterEngineBehaviourTypes(ComponentTypes& types) {
   types.Register<Light>("Light");
   types.Register<FlickerLight>("FlickerLight");
@@ -136,6 +143,7 @@ void RegisterEngineBehaviourTypes(ComponentTypes& types) {
   types.Register<PickupTrigger>("PickupTrigger");
   types.Register<ClickSound>("ClickSound");
   types.Register<HideOnAnimationEnd>("HideOnAnimationEnd");
+  types.Register<SceneLink>("SceneLink");
 }
 
 }  // namespace eng
