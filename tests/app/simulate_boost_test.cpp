@@ -38,7 +38,7 @@ TEST(BoostSimulation, PayoutBoostsMultiplyTheSpinsAndLeaveTheChestsAlone) {
     EXPECT_NEAR(r.freeWon, factor * plain.freeWon, 1e-6 * r.freeWon);
     EXPECT_DOUBLE_EQ(r.chestWon, plain.chestWon);
     EXPECT_EQ(r.rotationTriggers, plain.rotationTriggers);
-    EXPECT_NEAR(r.totalWon, r.baseWon + r.freeWon + r.chestWon, 1e-6 * r.totalWon);
+    EXPECT_NEAR(r.totalWon, r.baseWon + r.freeWon + r.chestWon + r.TripsWon(), 1e-6 * r.totalWon);
   }
 }
 

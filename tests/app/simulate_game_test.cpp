@@ -44,6 +44,7 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   o.lines = 30;
   o.contentPath = content.string();
   o.logPath = (dir.path() / "spins.jsonl").string();
+  o.trips = TripPayouts{};  // the log has no lines for bonus trips: none pays here
   o.progress = false;
   const SimReport report = SimulateGame(o);
 
