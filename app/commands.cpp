@@ -1,5 +1,6 @@
 #include "app/commands.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <cstdlib>
@@ -39,6 +40,7 @@ uint64_t simSeed = 1;
 SceneToolOptions sceneTool;
 int sceneFrames = 0;
 bool simForce = false;
+std::string simProgress = "auto";
 RtpOptions rtp;
 int rtpBet = 0;
 int rtpLines = 0;
@@ -215,8 +217,32 @@ void AddCommands(CLI::App& app) {
   s->add_option("--log", sim.logPath, "Write every spin as JSON Lines to FILE")->check(FileName());
   s->add_flag("--force", simForce, "Replace an existing --log file");
   s->add_flag("--json", sim.json, "Print the report as one JSON object");
+  s->add_option("--report", sim.reportPath,
+                "Math mode: draw the run (running return against the exact one, win sizes) to FILE.svg or FILE.png")
+      ->check(FileName());
+  s->add_flag("--mpi", sim.mpi, "Math mode under mpirun: share the paid spins out over the job's processes");
+  s->add_option("--progress", simProgress, "auto (a live bar on a terminal, else lines), bar, lines or none")
+      ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
   s->callback([] {
     CheckSimulate();
+    if (simMode != "math" && sim.mpi) throw CLI::ValidationError("--mpi", "works with --mode math only");
+    if (simMode != "math" && !sim.reportPath.empty())
+      throw CLI::ValidationError("--report", "works with --mode math only");
+    if (!sim.reportPath.empty()) {
+      const std::string& r = sim.reportPath;
+      auto ends = [&](const char* e) {
+        const std::string end = e;
+        if (r.size() < end.size()) return false;
+        for (size_t i = 0; i < end.size(); ++i)
+          if (std::tolower(static_cast<unsigned char>(r[r.size() - end.size() + i])) != end[i]) return false;
+        return true;
+      };
+      if (!ends(".svg") && !ends(".png"))
+        throw CLI::ValidationError("--report", "\"" + r + "\" is no picture file: write FILE.svg or FILE.png");
+    }
+    if (simProgress == "none") sim.progress = false;
+    else if (simProgress == "bar") sim.liveProgress = true;
+    else if (simProgress == "lines") sim.liveProgress = false;
     sim.seed = simSeed;
     sim.boost = SimBoostFromName(simBoost).value_or(SimBoost::None);
   });

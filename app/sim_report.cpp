@@ -118,11 +118,11 @@ void PrintTripsText(std::FILE* out, const ReportHeader& h, const SimReport& r) {
     const auto& p = h.trips.byKind[k];
     const std::string name = fmt::format("{} \"{}\"", s.title, s.scene);
     if (!p) {
-      fmt::print(out, "    {:<24} {} trips, no figure yet (counted as 0)\n", name, r.rotationTriggers[k]);
+      fmt::print(out, "    {:<28} {} trips, no figure yet (counted as 0)\n", name, r.rotationTriggers[k]);
       missing += missing.empty() ? name : ", " + name;
       continue;
     }
-    fmt::print(out, "    {:<24} {} trips, mean {} coins (sd {}; {}), won {:.2f} = {:.3f} % of the stake\n", name,
+    fmt::print(out, "    {:<28} {} trips, mean {} coins (sd {}; {}), won {:.2f} = {:.3f} % of the stake\n", name,
                r.tripsPaid[k], eng::FormatNumber(p->meanCoins), eng::FormatNumber(p->sdCoins), p->method,
                r.tripWon[k], Share(r.tripWon[k], r));
   }
@@ -156,7 +156,10 @@ nlohmann::json TripsJson(const ReportHeader& h, const SimReport& r) {
 void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) {
   fmt::print(out, "Dravolk Slots simulation ({} mode)\n", h.mode);
   fmt::print(out, "  content            {}\n", h.content);
-  fmt::print(out, "  seed / threads     {} / {}\n", h.seed, h.threads);
+  if (h.processes > 1)
+    fmt::print(out, "  seed / threads     {} / {} per process, {} processes\n", h.seed, h.threads, h.processes);
+  else
+    fmt::print(out, "  seed / threads     {} / {}\n", h.seed, h.threads);
   fmt::print(out, "  bet                index {}, line bet {}, {} lines, total bet {}\n", h.betIndex,
              eng::FormatNumber(h.lineBet), h.lineCount, eng::FormatNumber(h.lineBet * h.lineCount));
   fmt::print(out, "  boost              {}\n", h.boost);
@@ -198,6 +201,7 @@ std::string ReportJson(const ReportHeader& h, const SimReport& r) {
   j["content"] = h.content;
   j["seed"] = h.seed;
   j["threads"] = h.threads;
+  j["processes"] = h.processes;
   j["betIndex"] = h.betIndex;
   j["lineBet"] = h.lineBet;
   j["lineCount"] = h.lineCount;

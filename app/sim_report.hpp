@@ -133,6 +133,7 @@ struct ReportHeader {
   std::string content;  // content file used
   uint64_t seed = 0;
   int threads = 1;
+  int processes = 1;  // MPI ranks
   int betIndex = 0;
   double lineBet = 0;
   int lineCount = 0;

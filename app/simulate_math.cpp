@@ -4,12 +4,16 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "app/rtp.hpp"
+#include "app/sim_progress.hpp"
+#include "app/simulate_mpi.hpp"
 #include "platform/engine/json_content.hpp"
 #include "platform/engine/random.hpp"
 #include "slot_engine/content/chest_content.hpp"
@@ -248,67 +252,128 @@ TripPayouts RunTripPayouts(const SimOptions& o, double lineBet, int lineCount) {
   return TripPayouts::At({o.betIndex, lineBet, lineCount});
 }
 
-SimReport SimulateMath(const MachineContent& content, const SimOptions& o, const std::vector<float>& chestValues) {
+ChunkPlan PlanChunks(const SimOptions& o) {
+  ChunkPlan p;
+  // A log follows one player's balance: one chunk.
+  p.chunkSpins = !o.logPath.empty() ? std::max<uint64_t>(o.spins, 1)
+                                    : std::max<uint64_t>(uint64_t{1} << 16, (o.spins + kMaxChunks - 1) / kMaxChunks);
+  p.chunks = (o.spins + p.chunkSpins - 1) / p.chunkSpins;
+  p.streamKey = eng::Random(o.seed).NextU64();
+  return p;
+}
+
+std::vector<SimReport> SimulateMathChunks(const MachineContent& content, const SimOptions& o,
+                                          const std::vector<float>& chestValues, uint64_t firstChunk,
+                                          uint64_t endChunk, const std::string& progressPrefix) {
   const Machine m = MakeMachine(content, o, chestValues);
+  const ChunkPlan plan = PlanChunks(o);
+  endChunk = std::min(endChunk, plan.chunks);
+  firstChunk = std::min(firstChunk, endChunk);
   std::unique_ptr<SpinLogWriter> log;
   if (!o.logPath.empty()) {
     log = std::make_unique<SpinLogWriter>(o.logPath);
     log->WriteMachine(m.order, m.betAmounts, m.maxBet, m.table, m.lines);
   }
-  // One sequence of spins is needed for a coherent balance in the log.
   // The run is cut into chunks, each a player of its own with its own random
   // stream, taken by whichever thread is free: a thread held up by the
   // machine's other work no longer holds the whole run up, and the figures
-  // depend on the seed alone, not on the thread count. A log follows one
-  // player's balance: one chunk on one thread.
+  // depend on the seed alone, not on the thread count (nor on how the chunks
+  // are shared between processes).
   const int threads = log ? 1 : o.threads;
-  const uint64_t chunkSpins = log ? std::max<uint64_t>(o.spins, 1)
-                                  : std::max<uint64_t>(uint64_t{1} << 16, (o.spins + kMaxChunks - 1) / kMaxChunks);
-  const uint64_t chunks = (o.spins + chunkSpins - 1) / chunkSpins;
-  const uint64_t streamKey = eng::Random(o.seed).NextU64();
+  const uint64_t count = endChunk - firstChunk;
+  uint64_t spinsHere = 0;
+  for (uint64_t c = firstChunk; c < endChunk; ++c) spinsHere += std::min(plan.chunkSpins, o.spins - c * plan.chunkSpins);
 
   // Each chunk's report is written once, when the chunk is done; merged in
   // chunk order, so the sums come out the same whatever thread ran what.
-  std::vector<SimReport> reports(static_cast<size_t>(chunks));
-  std::atomic<uint64_t> nextChunk{0};
+  std::vector<SimReport> reports(static_cast<size_t>(count));
+  std::atomic<uint64_t> nextChunk{firstChunk};
   std::atomic<bool> endless{false};
   std::atomic<uint64_t> done{0};
   std::atomic<int> running{threads};
+  // The figures of the chunks done so far, for the progress display only.
+  std::mutex runningMutex;
+  SimReport soFar;
   std::vector<std::thread> pool;
-  const auto start = std::chrono::steady_clock::now();
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
       // Everything a thread writes every spin lives on its own stack.
-      for (uint64_t c = nextChunk.fetch_add(1); c < chunks && !endless; c = nextChunk.fetch_add(1)) {
+      for (uint64_t c = nextChunk.fetch_add(1); c < endChunk && !endless; c = nextChunk.fetch_add(1)) {
         SimReport mine;
-        Runner runner(m, eng::Random(streamKey + c * 0x9e3779b97f4a7c15ULL), log.get());
-        runner.Run(std::min(chunkSpins, o.spins - c * chunkSpins), mine, done);
-        reports[static_cast<size_t>(c)] = mine;
+        Runner runner(m, eng::Random(plan.streamKey + c * 0x9e3779b97f4a7c15ULL), log.get());
+        runner.Run(std::min(plan.chunkSpins, o.spins - c * plan.chunkSpins), mine, done);
+        reports[static_cast<size_t>(c - firstChunk)] = mine;
         if (runner.endless) endless = true;
+        const std::lock_guard<std::mutex> hold(runningMutex);
+        soFar.Merge(mine);
       }
       running.fetch_sub(1);
     });
   }
-  if (o.progress && o.spins >= 2'000'000) {
-    uint64_t nextStep = 1;
+  if (o.progress && (spinsHere >= 2'000'000 || o.liveProgress)) {
+    SimProgress progress(stderr, spinsHere, progressPrefix);
+    if (o.liveProgress) progress.SetLive(*o.liveProgress);
     while (running.load() > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      const uint64_t d = done.load(std::memory_order_relaxed);
-      if (d * 20 >= nextStep * o.spins && d < o.spins) {
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        fmt::print(stderr, "simulate: {:3d} % ({} of {} paid spins, {:.0f} spins/s)\n",
-                   static_cast<int>(100 * d / o.spins), d, o.spins, secs > 0 ? static_cast<double>(d) / secs : 0.0);
-        while (d * 20 >= nextStep * o.spins) ++nextStep;
+      SimReport copy;
+      {
+        const std::lock_guard<std::mutex> hold(runningMutex);
+        copy = soFar;
       }
+      progress.Update(done.load(std::memory_order_relaxed), &copy);
     }
+    progress.Finish();
   }
   for (auto& th : pool) th.join();
   if (endless) throw EndlessSeriesError(o.freeSpinSeriesLimit);
+  if (log) log->Close();
+  return reports;
+}
+
+SimReport MergeChunks(const std::vector<SimReport>& reports) {
   SimReport total;
   for (const auto& r : reports) total.Merge(r);
-  if (log) log->Close();
   return total;
 }
+
+SimReport SimulateMath(const MachineContent& content, const SimOptions& o, const std::vector<float>& chestValues,
+                       std::vector<SimReport>* chunks) {
+  std::vector<SimReport> reports = SimulateMathChunks(content, o, chestValues, 0, ~uint64_t{0});
+  SimReport total = MergeChunks(reports);
+  if (chunks) *chunks = std::move(reports);
+  return total;
+}
+
+std::vector<RunPoint> RunningReturn(const std::vector<SimReport>& chunks) {
+  std::vector<RunPoint> curve;
+  SimReport acc;
+  for (const SimReport& c : chunks) {
+    acc.Merge(c);
+    curve.push_back({acc.paidSpins, acc.Rtp(), acc.RtpHalfWidth()});
+  }
+  return curve;
+}
+
+namespace {
+
+// The run's picture: the running return after each chunk against the exact
+// return of the same machine, bet and boost (when it can be computed).
+void WritePicture(const SimOptions& o, const MachineContent& content, const std::vector<float>& chestValues,
+                  const ReportHeader& h, const SimReport& report, const std::vector<SimReport>& chunks) {
+  SimPicture p;
+  p.title = fmt::format("Dravolk Slots: {} paid spins, bet index {}, {} lines, boost {}, seed {}", report.paidSpins,
+                        h.betIndex, h.lineCount, h.boost, h.seed);
+  p.curve = RunningReturn(chunks);
+  p.report = report;
+  try {
+    p.exactRtp = ComputeRtp(content, chestValues, o.boost, o.betIndex, o.lines, o.trips).Total();
+  } catch (const rules::ExactRefusal& e) {
+    p.exactNote = e.what();
+  }
+  WriteSimPicture(p, o.reportPath);
+}
+
+}  // namespace
 
 int RunMathSimulation(const SimOptions& o) {
   try {
@@ -316,12 +381,23 @@ int RunMathSimulation(const SimOptions& o) {
     const MachineContent content = LoadMachineContent(path);
     const std::vector<float> chestValues = LoadChestValues(path);
     const auto start = std::chrono::steady_clock::now();
-    const SimReport report = SimulateMath(content, o, chestValues);
+    std::vector<SimReport> chunks;
+    int processes = 1;
+    if (o.mpi) {
+      MpiRun run = SimulateMathMpi(content, o, chestValues);
+      if (!run.root) return 0;  // rank 0 reports for the job
+      chunks = std::move(run.chunks);
+      processes = run.ranks;
+    } else {
+      chunks = SimulateMathChunks(content, o, chestValues, 0, ~uint64_t{0});
+    }
+    const SimReport report = MergeChunks(chunks);
     ReportHeader h;
     h.mode = "math";
     h.content = path;
     h.seed = o.seed;
     h.threads = o.logPath.empty() ? o.threads : 1;
+    h.processes = processes;
     h.boost = SimBoostName(o.boost);
     h.betIndex = o.betIndex;
     h.lineBet = content.betAmounts[static_cast<size_t>(o.betIndex)];
@@ -330,6 +406,7 @@ int RunMathSimulation(const SimOptions& o) {
     h.trips = RunTripPayouts(o, h.lineBet, h.lineCount);
     if (o.json) fmt::print("{}\n", ReportJson(h, report));
     else PrintReportText(stdout, h, report);
+    if (!o.reportPath.empty()) WritePicture(o, content, chestValues, h, report, chunks);
     return 0;
   } catch (const eng::ContentError& e) {
     fmt::print(stderr, "slots simulate: {}\n", e.what());

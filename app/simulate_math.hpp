@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_picture.hpp"
 #include "app/sim_report.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/rules/payout.hpp"
@@ -39,7 +40,12 @@ struct SimOptions {
   // Build every strip in full as the game does instead of drawing only the
   // face; slow, kept to check the fast path against.
   bool exactStrips = false;
-  bool progress = true;  // progress lines on stderr for long runs
+  bool progress = true;  // progress on stderr for long runs
+  // The live bar (true) or plain lines (false) whatever stderr is; shown
+  // for any run length. Empty: the bar on a terminal, for runs of 2 M paid spins on.
+  std::optional<bool> liveProgress;
+  std::string reportPath;  // empty: no picture; else FILE.svg or FILE.png
+  bool mpi = false;        // split the run over the processes of an MPI job
   SimBoost boost = SimBoost::None;
   // A free-spin series longer than this stops the run with EndlessSeriesError.
   uint64_t freeSpinSeriesLimit = rules::kFreeSpinSeriesLimit;
@@ -64,7 +70,22 @@ class EndlessSeriesError : public std::runtime_error {
 // line count, threads), eng::ContentError when the log cannot be written and
 // EndlessSeriesError.
 SimReport SimulateMath(const MachineContent& content, const SimOptions& options,
-                       const std::vector<float>& chestValues = {});
+                       const std::vector<float>& chestValues = {}, std::vector<SimReport>* chunks = nullptr);
+
+// How a run is cut: chunk c plays paid spins [c * chunkSpins, ...) with the
+// stream streamKey + c * 0x9e3779b97f4a7c15 (a player of its own).
+struct ChunkPlan {
+  uint64_t chunkSpins = 0, chunks = 0, streamKey = 0;
+};
+ChunkPlan PlanChunks(const SimOptions& options);
+// Plays chunks [firstChunk, endChunk) of the run on options.threads threads;
+// their reports in chunk order (what SimulateMath merges).
+std::vector<SimReport> SimulateMathChunks(const MachineContent& content, const SimOptions& options,
+                                          const std::vector<float>& chestValues, uint64_t firstChunk,
+                                          uint64_t endChunk, const std::string& progressPrefix = "simulate");
+SimReport MergeChunks(const std::vector<SimReport>& reports);
+// The running return after each chunk, for the report picture.
+std::vector<RunPoint> RunningReturn(const std::vector<SimReport>& chunks);
 
 // Loads the content, runs, prints the report (text or one JSON object) on
 // stdout. Returns 0, or 2 after a one-line error on stderr for bad content or
