@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "memory_game/memory_payout.hpp"
 #include "platform/engine/json_content.hpp"
 #include "wheel/wheel_payout.hpp"
 
@@ -18,7 +19,7 @@ const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // wheel of fortune ("demo")
     {rules::BonusKind::Wheel, "wheel", "demo", &Rondavix::WheelTripPayout},
     // memory game ("memorygame_qx")
-    {rules::BonusKind::Memory, "memory", "memorygame_qx", nullptr},
+    {rules::BonusKind::Memory, "memory", "memorygame_qx", &MemoryTripPayout},
     // dice ("demoDice")
     {rules::BonusKind::Dice, "dice", "demoDice", nullptr},
     // horse race ("HorseRaceGame")

@@ -4,6 +4,7 @@
 
 #include "cards/card_game.hpp"
 #include "cards/scene_types.hpp"
+#include "memory_game/memory_scene.hpp"
 #include "slot_engine/plomvale_scene.hpp"
 #include "horse_race/scene_types.hpp"
 #include "slot_features/bonus_trips.hpp"
@@ -145,6 +146,7 @@ const GameSceneFileRow kGameSceneFiles[] = {
     {Rondavix::kWheelSceneName, Rondavix::kWheelSceneFile, &Rondavix::RegisterWheelScene},
 
     // memory game ("memorygame_qx")
+    {kMemoryGameSceneName, kMemoryGameSceneFile, &RegisterMemoryGameTypes},
 
     // horse race ("HorseRaceGame")
     {kHorseRaceSceneName, kHorseRaceSceneFile, &RegisterHorseRaceScene},

@@ -96,7 +96,7 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
                OneIn(f.bonusChance), f.bonusState[3], f.bonusState[4], f.bonusState[5], f.bonusGamesPerRound);
     fmt::print(out, "  chest game         {:.4f} % ({:.4f} line bets per game)\n", r.chestShare,
                lb > 0 ? f.chestGameWin / lb : 0.0);
-    fmt::print(out, "  largest spin win   {} {} line bets\n", f.largestExact ? "" : "at most",
+    fmt::print(out, "  largest spin win   {}{} line bets\n", f.largestExact ? "" : "at most ",
                eng::FormatNumber(lb > 0 ? f.largestSpinWin / lb : 0.0));
     fmt::print(out, "  return per bet level (bonus trips pay fixed coins, so their share depends on the bet)\n");
     fmt::print(out, "    {:>4} {:>9} {:>10} {:>12}", "bet", "line bet", "total bet", "slot game");

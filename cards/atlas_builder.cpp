@@ -36,8 +36,15 @@ std::optional<float> Number(const std::string& text) {
   }
 }
 
+// Made once: building a regular expression costs more than matching one.
+const std::regex& AttrPattern(const char* name) {
+  static const std::regex width("\\swidth\\s*=\\s*[\"']([^\"']*)[\"']");
+  static const std::regex height("\\sheight\\s*=\\s*[\"']([^\"']*)[\"']");
+  return std::string_view(name) == "width" ? width : height;
+}
+
 std::optional<float> Attr(const std::string& tag, const char* name) {
-  const std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
+  const std::regex& re = AttrPattern(name);
   std::smatch m;
   if (!std::regex_search(tag, m, re)) return std::nullopt;
   return Number(m[1].str());
@@ -56,7 +63,7 @@ std::optional<Source> ReadSource(const std::string& text, std::string* why) {
   s.width = Attr(tag, "width").value_or(0);
   s.height = Attr(tag, "height").value_or(0);
   s.vw = s.width, s.vh = s.height;
-  const std::regex vb("viewBox\\s*=\\s*[\"']\\s*([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)\\s*[\"']");
+  static const std::regex vb("viewBox\\s*=\\s*[\"']\\s*([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)[\\s,]+([-0-9.eE]+)\\s*[\"']");
   std::smatch m;
   if (std::regex_search(tag, m, vb)) {
     s.vx = Number(m[1].str()).value_or(0), s.vy = Number(m[2].str()).value_or(0);

@@ -29,7 +29,9 @@ constexpr const char* kAdd =
     "WHERE owner = excluded.owner";
 constexpr const char* kGet = "SELECT owner, score FROM board WHERE name = ?1";
 constexpr const char* kTop = "SELECT name, score FROM board ORDER BY score DESC, name ASC LIMIT ?1";
-constexpr const char* kRank = "SELECT count(*) FROM board WHERE score > ?1 OR (score = ?1 AND name < ?2)";
+// Two counts, each a range of the (score, name) index.
+constexpr const char* kRank =
+    "SELECT (SELECT count(*) FROM board WHERE score > ?1) + (SELECT count(*) FROM board WHERE score = ?1 AND name < ?2)";
 
 struct Connection {
   sqlite3* db = nullptr;

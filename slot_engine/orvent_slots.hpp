@@ -416,6 +416,8 @@ class OrventSlots final : public eng::Behaviour {
 
   // Copies the symbol table's rule fields into ruleTable_ (reel_strips.cpp).
   void TakeRuleTable();
+  // Decorative symbols above reel r's top cell (the landing's overshoot).
+  void AddReelCaps(int r);
   void CheckFixedPositions();
   const AudioInfo* Sound(int index) const;
   void SaveDoubleUpImages();

@@ -1,9 +1,12 @@
 // Reel strips: five new strips per spin, each starting on the reel's
 // previous column and ending on the column it will show, so the result is
 // fixed before anything moves. The draw itself is the rules core's.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/engine/audio.hpp"
+#include "platform/engine/numeric.hpp"
 #include "platform/engine/render_components.hpp"
 #include "slot_engine/orvent_slots.hpp"
 #include "slot_engine/rules/reel_strips.hpp"
@@ -102,11 +105,44 @@ void OrventSlots::UpdateIconsPerReel() {
                                   containerY + static_cast<float>(p) * h, 0});
       go.transform().SetParent(&container->transform(), true);
     }
+    AddReelCaps(r);
     const float h0 = reel.slotOrder.empty() ? 0 : reel.slotOrder.front().size.y;
     RepositionReel(r, -h0);
     reel.targetPosition = rules::TargetPosition(length, h0, reelOffsetY);
   }
   prevIconCount = iconsPerReel;
+}
+
+// Symbols above the strip's top cell, for the landing: a reel runs on past
+// its rest by `reboundAmount` and springs back, and meanwhile the window's top
+// row must not show an empty cell. The caps belong to neither the strip nor
+// the face (nothing reads or pays them) and go with the reel's container.
+// Each shows a plain symbol of the strip below its face, so they draw no
+// random numbers and never look like a scatter, bonus or wild landing.
+void OrventSlots::AddReelCaps(int r) {
+  ReelInfo& reel = reelInfo[static_cast<size_t>(r)];
+  eng::GameObject* container = reel.reel.get();
+  const auto& strip = reel.slotOrder;
+  if (!container || strip.empty()) return;
+  const SlotInfo& top = strip.back();
+  const eng::GameObject* topObject = top.sprite.get();
+  if (!topObject || !(top.size.y > 0)) return;
+  const int caps = std::clamp(eng::TruncSat<int>(std::ceil(static_cast<float>(reboundAmount) / top.size.y)), 1, 4);
+  int p = static_cast<int>(strip.size()) - 1 - numOfSlots;
+  for (int c = 0; c < caps; ++c) {
+    int id = -1;
+    for (; p >= 0 && id < 0; --p) {
+      const int k = strip[static_cast<size_t>(p)].ID;
+      if (k >= 0 && static_cast<size_t>(k) < iconInfo.size() && iconInfo[static_cast<size_t>(k)].iconType == rules::IconType::Normal)
+        id = k;
+    }
+    if (id < 0) return;
+    eng::GameObject& go = engine().CreateGameObject("Reel Cap " + std::to_string(c));
+    go.AddComponent<eng::SpriteRenderer>().sprite = iconInfo[static_cast<size_t>(id)].sprite;
+    go.transform().SetLocalScale({iconSize, iconSize, 1});
+    go.transform().SetPosition(topObject->transform().position() + eng::Vec3{0, static_cast<float>(c + 1) * top.size.y, 0});
+    go.transform().SetParent(&container->transform(), true);
+  }
 }
 
 void OrventSlots::TakeRuleTable() {

@@ -268,7 +268,10 @@ const FieldTable& FieldsOf<Paytable>() {
                             .Add("scatterText", &T::scatterText)
                             .Add("bonusText", &T::bonusText)
                             .Add("paylines", &T::paylines, Range(1, 1000))
-                            .Add("paytableBack", &T::paytableBack);
+                            .Add("paytableBack", &T::paytableBack)
+                            .Add("pageOne", &T::pageOne)
+                            .Add("pageTwo", &T::pageTwo)
+                            .Add("pageCaption", &T::pageCaption);
   return t;
 }
 

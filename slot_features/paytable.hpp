@@ -26,16 +26,28 @@ class Paytable final : public eng::Behaviour {
   eng::Ref<eng::GameObject> aScore;
   eng::Ref<eng::GameObject> ic4Score;
   eng::Ref<eng::GameObject> ic1Score;
+  // Two pages: the first (the objects under `pageOne`) as above; the second
+  // lists every paying symbol, each row of `pageTwo` an icon with its amounts
+  // in a child label "Amounts". The page button's caption names the other page.
+  eng::Ref<eng::GameObject> pageOne;
+  eng::Ref<eng::GameObject> pageTwo;
+  eng::Ref<eng::GameObject> pageCaption;
+  int page = 0;
 
   void Awake() override;
   void Start() override;
+  const eng::Operations* operations() const override;
 
   // Refreshes the amounts and shows the screen.
   void Show();
   // Hides the screen.
   void Hide();
-  // Writes the five amount labels from the slot's total bet.
+  // Writes the five amount labels, and the second page's rows, from the
+  // slot's total bet.
   void SetScore();
+  // The page button: the other page.
+  void NextPage();
+  void ShowPage(int p);
 };
 
 }  // namespace slots

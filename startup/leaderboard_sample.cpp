@@ -12,6 +12,7 @@ constexpr float kRow = 22;      // one line of the screen, in design units
 constexpr float kTop = 38;      // below the "X" button
 constexpr float kRankW = 40, kNameW = 190, kScoreW = 110;
 constexpr float kTableX = (350 - kRankW - kNameW - kScoreW) / 2;
+constexpr float kCellPad = 4;  // text kept off the cell's left edge
 
 }  // namespace
 
@@ -67,6 +68,7 @@ void LeaderBoardSample::OnGUI() {
   label.clipping = true;
   eng::GuiStyle cell = label;
   cell.alignment = eng::TextAnchor::MiddleLeft;
+  cell.padding = {kCellPad, 0, 0, 0};
   eng::GuiStyle button = g.skin().button;
   button.fontSize = 13;
   button.alignment = eng::TextAnchor::MiddleCenter;
@@ -138,6 +140,8 @@ void LeaderBoardSample::OnGUI() {
   }
 
   if (client && client->scoresLoaded() && singleLoaded) {
+    // The header is black text: a light band keeps it readable on the dark background.
+    g.DrawTexture({kTableX, y, kRankW + kNameW + kScoreW, kRow}, "leaderboard_header");
     g.contentColor = eng::Color::Black();
     row("RANK", "NAME", "SCORE");
     g.contentColor = eng::Color::White();

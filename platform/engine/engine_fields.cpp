@@ -266,7 +266,8 @@ const FieldTable& FieldsOf<SpriteRenderer>() {
                             .Add("sortingLayer", &T::sortingLayer)
                             .Add("flipX", &T::flipX)
                             .Add("flipY", &T::flipY)
-                            .Add("enabled", &T::enabled);
+                            .Add("enabled", &T::enabled)
+                            .Add("fillsLetterbox", &T::fillsLetterbox);
   return t;
 }
 
@@ -285,6 +286,7 @@ const FieldTable& FieldsOf<TextLabel>() {
                             .Add("lineSpacing", &T::lineSpacing, Range(0, 100))
                             .Add("richText", &T::richText)
                             .Add("markupSizeReference", &T::markupSizeReference, Range(0, 1000))
+                            .Add("maxWidth", &T::maxWidth, Range(0, 1000))
                             .Add("sortingOrder", &T::sortingOrder, Range(-32768, 32767))
                             .Add("sortingLayer", &T::sortingLayer)
                             .Add("enabled", &T::enabled);

@@ -88,6 +88,8 @@ Vec2 TextLabel::EstimatedSize() const {
     }
   }
   endLine();
+  // Drawn smaller to fit its box (the backend measures the real glyphs).
+  if (maxWidth > 0 && width > maxWidth) return {maxWidth, height * maxWidth / width};
   return {width, height};
 }
 

@@ -28,6 +28,10 @@ class SpriteRenderer : public Component {
   bool flipX = false;
   bool flipY = false;
   bool enabled = true;
+  // The scene's backdrop: in a window of another shape its edge rows (or
+  // columns) are stretched over the bars beside the game's screen, so they
+  // show the background going on instead of black.
+  bool fillsLetterbox = false;
 
   // What is drawn: color × material colour.
   Color drawColor() const { return color * material.color; }
@@ -66,6 +70,9 @@ class TextLabel : public Component {
   // font: a size N shows at N / markupSizeReference of the label's own size.
   // 0 reads markup sizes as points.
   float markupSizeReference = 0;
+  // The width of the label's box in world units: a wider text is drawn
+  // smaller to fit it (a long balance beside its coin). 0 = no limit.
+  float maxWidth = 0;
   int sortingOrder = 0;
   std::string sortingLayer = "Default";
   bool enabled = true;

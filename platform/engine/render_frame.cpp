@@ -139,11 +139,14 @@ class Builder {
 
  private:
   // --- items ------------------------------------------------------------------
-  void Clip(Rect window) {
+  void Clip(Rect window) { ClipRaw(window.Intersect(box_.content())); }
+  // A clip that may reach past the game's screen (the letterbox bars).
+  void ClipRaw(Rect window) {
     DrawItem it;
     it.op = DrawOp::Clip;
-    it.rect = window.Intersect(box_.content());
+    it.rect = window;
     f_.items.push_back(it);
+    clipNow_ = window;
   }
   void Fill(Rect window, Color c, bool opaque = false) {
     DrawItem it;
@@ -336,6 +339,41 @@ class Builder {
     const Vec2 tc[4] = {{u0, vt}, {u1, vt}, {u1, vb}, {u0, vb}};
     Quad(f_.TextureId(s.sprite.textureName()), {needW, needH}, corners, tc, col);
     ++f_.counts.sprites;
+    if (s.fillsLetterbox) FillBars(f_.TextureId(s.sprite.textureName()), {needW, needH}, {x0, y0, x1 - x0, y1 - y0}, tc, col);
+  }
+
+  // The backdrop's edges stretched over the bars of a letterboxed window:
+  // from each side of the picture that reaches the game's screen edge out to
+  // the window's edge, one texel row (or column) of that side. Only the bars
+  // are drawn; the screen itself stays clipped as it was.
+  void FillBars(uint32_t tex, Vec2 need, Rect pic, const Vec2 (&tc)[4], Color col) {
+    const Rect content = box_.content();
+    const float win = static_cast<float>(box_.windowWidth), hin = static_cast<float>(box_.windowHeight);
+    const float tol = 1.5f;
+    const float texelU = 1 / std::max(1.0f, need.x), texelV = 1 / std::max(1.0f, need.y);
+    const float u0 = tc[0].x, u1 = tc[1].x, vt = tc[0].y, vb = tc[3].y;
+    const float du = u1 >= u0 ? texelU : -texelU, dv = vb >= vt ? texelV : -texelV;
+    struct Bar {
+      Rect r;
+      Rect uv;  // u0, v0, u1, v1
+    };
+    std::vector<Bar> bars;
+    if (content.y > 0 && pic.y <= content.y + tol) bars.push_back({{pic.x, 0, pic.width, pic.y}, {u0, vt, u1, vt + dv}});
+    if (content.yMax() < hin && pic.yMax() >= content.yMax() - tol)
+      bars.push_back({{pic.x, pic.yMax(), pic.width, hin - pic.yMax()}, {u0, vb - dv, u1, vb}});
+    if (content.x > 0 && pic.x <= content.x + tol) bars.push_back({{0, pic.y, pic.x, pic.height}, {u0, vt, u0 + du, vb}});
+    if (content.xMax() < win && pic.xMax() >= content.xMax() - tol)
+      bars.push_back({{pic.xMax(), pic.y, win - pic.xMax(), pic.height}, {u1 - du, vt, u1, vb}});
+    if (bars.empty()) return;
+    const Rect kept = clipNow_;
+    ClipRaw({0, 0, win, hin});
+    for (const Bar& b : bars) {
+      if (b.r.width <= 0 || b.r.height <= 0) continue;
+      const Vec2 c[4] = {{b.r.x, b.r.y}, {b.r.xMax(), b.r.y}, {b.r.xMax(), b.r.yMax()}, {b.r.x, b.r.yMax()}};
+      const Vec2 uv[4] = {{b.uv.x, b.uv.y}, {b.uv.width, b.uv.y}, {b.uv.width, b.uv.height}, {b.uv.x, b.uv.height}};
+      Quad(tex, need, c, uv, col);
+    }
+    ClipRaw(kept);
   }
 
   void Label(const Camera& cam, const TextLabel& t) {
@@ -365,6 +403,7 @@ class Builder {
     // The anchor point of the block sits on the object's position.
     const float angle = std::atan2(up.x, -up.y) * kRad2Deg;
     run.box = {p0.x, p0.y, 0, 0};
+    if (t.maxWidth > 0) run.fitWidth = (XY(Project(cam, pos + tr.right() * (t.maxWidth * std::fabs(scale.x)))) - XY(p0)).Length();
     run.anchor = {AnchorX(t.anchor), AnchorY(t.anchor)};
     run.angle = std::fabs(angle) < 0.01f ? 0.0f : angle;
     run.pivot = {p0.x, p0.y};
@@ -724,6 +763,7 @@ class Builder {
           run.style = ut->fontStyle;
           run.lineSpacing = ut->lineSpacing;
           run.wrapWidth = ut->wordWrap ? rc.width : 0;
+          run.fitWidth = rc.width;  // what does not wrap still stays in its box
           const float ax = AnchorX(ut->alignment), ay = AnchorY(ut->alignment);
           run.alignment = ax == 0 ? TextAlignment::Left : ax == 1 ? TextAlignment::Right : TextAlignment::Center;
           run.box = rc;
@@ -819,6 +859,7 @@ class Builder {
   RenderAssets& assets_;
   RenderFrame& f_;
   Rect clip_;
+  Rect clipNow_;  // the last clip given
   int base_ = 0;
   std::vector<Item> items_;
   std::vector<GameObject*> order_;

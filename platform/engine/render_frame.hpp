@@ -94,6 +94,9 @@ struct TextDraw {
   FontStyle style = FontStyle::Normal;
   float lineSpacing = 1;
   float wrapWidth = 0;  // window pixels; 0 = no wrapping
+  // Window pixels: a block wider than this is drawn smaller until it fits
+  // (numbers in their boxes); 0 = no limit.
+  float fitWidth = 0;
   TextAlignment alignment = TextAlignment::Left;
   Rect box;
   Vec2 anchor;

@@ -77,7 +77,7 @@ TEST(BonusTripPayout, MathModeAddsEachTripToItsRound) {
   o.seed = 5;
   o.threads = 2;
   o.progress = false;
-  o.trips = TripPayouts{};  // no trip pays (the games' own figures left out)
+  o.trips = TripPayouts{};  // no trip pays: the games' own figures stay out of the comparison
   const SimReport without = SimulateMath(content, o, LoadChestValues(DefaultSceneContentPath()));
   o.trips = StatedTrips();
   const SimReport r = SimulateMath(content, o, LoadChestValues(DefaultSceneContentPath()));

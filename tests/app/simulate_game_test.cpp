@@ -44,8 +44,8 @@ TEST(GameSimulation, SpinLogAddsUpAndAgreesWithTheRulesSpinBySpin) {
   o.lines = 30;
   o.contentPath = content.string();
   o.logPath = (dir.path() / "spins.jsonl").string();
-  o.trips = TripPayouts{};  // the log has no lines for bonus trips: none pays here
   o.progress = false;
+  o.trips = TripPayouts{};  // the log is checked against the slot's own wins: no trip pays here
   const SimReport report = SimulateGame(o);
 
   std::ifstream in(o.logPath);

@@ -36,6 +36,10 @@ inline std::filesystem::path TestArtRoot() {
     std::ofstream(dir / "art" / "halves.svg")
         << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32'><rect width='32' height='32' fill='#ff0000'/>"
            "<rect x='32' width='32' height='32' fill='#0000ff'/></svg>";
+    // Green at the top, yellow at the bottom, grey between.
+    std::ofstream(dir / "art" / "bands.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'><rect width='64' height='64' fill='#808080'/>"
+           "<rect width='64' height='4' fill='#00ff00'/><rect y='60' width='64' height='4' fill='#ffff00'/></svg>";
     return dir;
   }();
   return root;

@@ -87,4 +87,19 @@ TEST_F(ScreenRender, UiTextWrapsInsideItsRectangle) {
   EXPECT_EQ(CountDifferent({tl.x + 170, tl.y, 50, 200}, {0, 0, 0}), 0);
 }
 
+// A number that cannot wrap is drawn smaller to stay inside its rectangle.
+TEST_F(ScreenRender, UiTextTooWideForItsRectangleShrinksIntoIt) {
+  AddCamera();
+  auto& t = AddUi<UiText>("Count", {300, 500}, {60, 30});
+  t.text = "123456789";
+  t.fontSize = 20;
+  t.color = Color::White();
+  t.alignment = TextAnchor::MiddleCenter;
+  Frame();
+  Vec2 tl = box().ScreenToWindow({270, 515});
+  EXPECT_GT(CountDifferent({tl.x, tl.y, 60, 30}, {0, 0, 0}), 40);
+  EXPECT_EQ(CountDifferent({tl.x - 60, tl.y - 10, 58, 50}, {0, 0, 0}), 0);
+  EXPECT_EQ(CountDifferent({tl.x + 62, tl.y - 10, 58, 50}, {0, 0, 0}), 0);
+}
+
 }  // namespace

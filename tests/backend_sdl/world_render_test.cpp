@@ -56,6 +56,22 @@ TEST_F(WorldRender, SpriteTurnsAndFlipsWithItsTransform) {
   EXPECT_GT(At(ScreenOf({0, 1, 0})).b, 200);
 }
 
+// Pictures stacked edge to edge (the three pieces of the tall wild) show no
+// hairline of the background between them, wherever the edge falls in a pixel.
+TEST_F(WorldRender, PicturesThatMeetLeaveNoSeamBetweenThem) {
+  AddCamera();
+  std::vector<SpriteRenderer*> pieces;
+  for (int k = 0; k < 3; ++k) pieces.push_back(&AddSprite("Piece", {0, 0, 0}, {0.6f, 0.6f}));
+  for (const float y0 : {0.0f, 0.0013f, 0.0021f, 0.0037f, 0.0049f, 0.0061f, 0.0078f, 0.0092f}) {
+    SCOPED_TRACE(y0);
+    for (int k = 0; k < 3; ++k) pieces[static_cast<size_t>(k)]->transform().SetPosition({0, y0 - 0.6f * static_cast<float>(k), 0});
+    Frame();
+    const Vec2 top = box().ScreenToWindow(ScreenOf({0, y0 + 0.25f, 0})), bottom = box().ScreenToWindow(ScreenOf({0, y0 - 1.45f, 0}));
+    for (int y = static_cast<int>(top.y); y <= static_cast<int>(bottom.y); ++y)
+      ASSERT_GT(AtWindow({top.x, y + 0.5f}).r, 200) << "a dark row at " << y;
+  }
+}
+
 TEST_F(WorldRender, DrawOrderIsLayerThenSortingOrderThenFartherFirst) {
   AddCamera();
   struct Case {
@@ -153,6 +169,50 @@ TEST_F(WorldRender, TextLabelPutsInkInsideItsBoxOnly) {
   EXPECT_EQ(CountDifferent(above, {0, 0, 0}), 0);
 }
 
+// A number wider than its label's box is drawn smaller, whole and centred in
+// the box, never past it; one that fits keeps its size.
+TEST_F(WorldRender, ANumberTooWideForItsBoxShrinksToFit) {
+  struct Case {
+    const char* text;
+    float maxWidth;            // world units, 102.4 pixels each here
+    int minInk, maxInk;        // ink width, pixels
+  };
+  const Case cases[] = {
+      {"1234567890", 0, 150, 10000},   // no box: as wide as it comes
+      {"1234567890", 1.2f, 100, 124},  // shrunk into 123 pixels
+      {"40", 1.2f, 20, 60},            // fits: its own size
+  };
+  int ownTwoDigitInk = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" in ") + std::to_string(c.maxWidth));
+    Open(600, 1024);
+    AddCamera();
+    auto& go = engine->CreateGameObject("Balance");
+    auto& t = go.AddComponent<TextLabel>();
+    t.text = c.text;
+    t.fontSize = 30;
+    t.characterSize = 0.1f;
+    t.fontStyle = FontStyle::Bold;
+    t.anchor = TextAnchor::MiddleCenter;
+    t.alignment = TextAlignment::Center;
+    t.maxWidth = c.maxWidth;
+    Frame();
+    int x0 = width, x1 = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (AtWindow({x + 0.5f, y + 0.5f}).r > 128) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    ASSERT_GE(x1, x0) << "no ink";
+    EXPECT_GE(x1 - x0 + 1, c.minInk);
+    EXPECT_LE(x1 - x0 + 1, c.maxInk);
+    EXPECT_NEAR(0.5f * static_cast<float>(x0 + x1), box().ScreenToWindow(ScreenOf({0, 0, 0})).x, 3);
+    if (c.text == std::string("40")) ownTwoDigitInk = x1 - x0 + 1;
+    if (c.maxWidth > 0) {
+      EXPECT_LE(t.bounds().size().x, c.maxWidth + 1e-4f);
+    }
+  }
+  EXPECT_GT(ownTwoDigitInk, 30) << "a number that fits must not shrink";
+}
+
 TEST_F(WorldRender, MeshTriangleBlendsItsVertexColoursAndBackFacesAreCulled) {
   AddCamera();
   auto& go = engine->CreateGameObject("Mesh");
@@ -224,6 +284,26 @@ TEST_F(WorldRender, ACardStandingOnTheFarHalfOfATableIsDrawnInFrontOfIt) {
   EXPECT_RGB_NEAR(At(ScreenOf({0, 0, -1})), 0, 255, 0, 2);
   EXPECT_RGB_NEAR(At(ScreenOf({2, 0, 1.8f})), 0, 255, 0, 2);
   EXPECT_EQ(runner->stats().meshes, 2);
+}
+
+TEST_F(WorldRender, ATexturedTableSeenInPerspectiveIsDrawnWholeUpToItsEdges) {
+  // A picture lying flat and filling most of the window: its two triangles
+  // are far larger than the software renderer draws textured in one piece.
+  Camera& cam = AddCamera({0, 0, 0.4f, 1});
+  cam.orthographic = false;
+  cam.transform().SetPosition({0, 9, -6});
+  cam.transform().SetEulerAngles({58, 0, 0});
+  auto& table = AddSprite("Table", {0, 0, 0}, {9, 12}, "halves");
+  table.transform().SetEulerAngles({90, 0, 0});
+  Frame();
+  // Red on the left, blue on the right, near and far, and the background
+  // beyond the far edge.
+  for (float z : {-3.0f, 0.0f, 3.0f}) {
+    SCOPED_TRACE(z);
+    EXPECT_GT(At(ScreenOf({-1.5f, 0, z})).r, 200);
+    EXPECT_GT(At(ScreenOf({1.5f, 0, z})).b, 200);
+  }
+  EXPECT_RGB_NEAR(At(ScreenOf({0, 0, 6.6f})), 0, 0, 102, 2);
 }
 
 TEST_F(WorldRender, EachCopyOfASharedMeshIsLitFromItsOwnTurn) {
@@ -305,6 +385,46 @@ TEST_F(WorldRender, LetterboxedWindowHasBlackBarsAndScaledContent) {
   Vec2 s = box().WindowToScreen({400, 400});
   EXPECT_NEAR(s.x, 300, 1);
   EXPECT_NEAR(s.y, 512, 1);
+}
+
+// The backdrop goes on into the bars of a window of another shape: its edge
+// rows over the bars above and below, its edge columns left and right; a
+// picture that is no backdrop leaves them black, and nothing else spills.
+TEST_F(WorldRender, TheBackdropsEdgesFillTheLetterboxBars) {
+  struct Case {
+    const char* what;
+    int w, h;
+    const char* art;
+    bool fills;
+    Vec2 barA, barB;  // a point in each bar, window pixels
+    Rgb inA, inB;
+  };
+  const Case cases[] = {
+      {"tall phone", 390, 844, "bands", true, {195, 30}, {195, 820}, {0, 255, 0}, {255, 255, 0}},
+      {"wide window", 1600, 800, "halves", true, {60, 400}, {1540, 400}, {255, 0, 0}, {0, 0, 255}},
+      {"no backdrop", 390, 844, "bands", false, {195, 30}, {195, 820}, {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.w, c.h);
+    AddCamera();
+    // The logical screen is 600 x 1024 pixels, 10 units tall.
+    auto& back = AddSprite("Backdrop", {0, 0, 1}, {600 / 102.4f, 10}, c.art);
+    back.fillsLetterbox = c.fills;
+    back.sortingOrder = -10;
+    AddSprite("Button", {2.5f, 4.5f, 0}, {2, 1}).color = Color::Red();  // at the screen's top-right corner
+    Frame();
+    EXPECT_RGB_NEAR(AtWindow(c.barA), c.inA.r, c.inA.g, c.inA.b, 8);
+    EXPECT_RGB_NEAR(AtWindow(c.barB), c.inB.r, c.inB.g, c.inB.b, 8);
+    // The button stays on the screen: the bar beside its corner shows no red of it.
+    const Rect content = box().content();
+    if (content.y > 0) {
+      EXPECT_LT(AtWindow({content.xMax() - 5, content.y - 3}).r, 100);
+    }
+    if (content.x > 0) {
+      EXPECT_LT(AtWindow({content.xMax() + 3, content.y + 5}).r, 100);
+    }
+  }
 }
 
 TEST_F(WorldRender, WorldToScreenAndScreenToRayAgreeWithWhatIsDrawn) {

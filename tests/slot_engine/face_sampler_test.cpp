@@ -199,7 +199,7 @@ TEST(MathSimulation, SpinLogFollowsTheSpinCycleBookkeeping) {
   o.betIndex = 2;
   o.logPath = path;
   o.progress = false;
-  o.trips = TripPayouts{};  // the log has no lines for trips: none pays here
+  o.trips = slots::TripPayouts{};  // the log is checked against the slot's own wins: no trip pays here
   const std::vector<float> chestValues = LoadChestValues(DefaultSceneContentPath());
   ASSERT_FALSE(chestValues.empty());
   const SimReport report = SimulateMath(content, o, chestValues);

@@ -1,7 +1,10 @@
 // The spin cycle through frames: reels stopping left to right at their
 // targets, the spring-back, the credit and count-up, refused requests, the
 // bonus-spin offer, the big-win threshold and the free-spin series.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/settings.hpp"
 #include "slot_scene_fixture.hpp"
@@ -49,6 +52,44 @@ TEST_F(SpinCycle, ReelsStopLeftToRightExactlyAtTheirTargetsThenSpringBackAndCoun
     EXPECT_NEAR(reel.reel->transform().position().y, reel.targetPosition, 1e-4);
   // Five of a kind shows its own banner, never the big-win one.
   EXPECT_FALSE(m->bigWin->activeSelf());
+}
+
+// As a reel lands it runs on past its rest and springs back: the window's
+// top row is covered by a symbol on every frame, by decorative caps above the
+// strip that neither the strip, the face nor the random draw knows of.
+TEST_F(SpinCycle, TheTopRowNeverShowsAnEmptyCellWhileAReelOvershoots) {
+  m->Spin(m->GetTotalBet());
+  ASSERT_TRUE(m->spinning);
+  int overshootFrames = 0;
+  for (int frame = 0; frame < 60 * 20 && m->spinning; ++frame) {
+    run.RunFrames(1);
+    for (const ReelInfo& reel : m->reelInfo) {
+      const eng::Transform& c = reel.reel->transform();
+      const float h = reel.slotOrder.back().size.y;
+      overshootFrames += c.position().y < reel.targetPosition - 1e-3f;
+      // The top row at rest: centred on reelOffsetY + h, h tall.
+      const float rowTop = m->reelOffsetY + 1.5f * h, rowBottom = m->reelOffsetY + 0.5f * h;
+      float covered = rowBottom;
+      std::vector<std::pair<float, float>> spans;
+      for (size_t i = 0; i < c.childCount(); ++i) {
+        const eng::GameObject& cell = c.GetChild(i)->gameObject();
+        const float y = cell.transform().position().y;
+        if (cell.GetComponent<eng::SpriteRenderer>()) spans.push_back({y - h / 2, y + h / 2});
+      }
+      std::sort(spans.begin(), spans.end());
+      for (const auto& [lo, hi] : spans)
+        if (lo <= covered + 1e-4f) covered = std::max(covered, hi);
+      EXPECT_GE(covered, rowTop - 1e-4f) << reel.reel->name << " at frame " << frame;
+    }
+  }
+  EXPECT_GT(overshootFrames, 0) << "no reel ran past its rest";
+  // The caps are no part of the strip or the face.
+  for (size_t r = 0; r < m->reelInfo.size(); ++r) {
+    const ReelInfo& reel = m->reelInfo[r];
+    EXPECT_EQ(reel.reel->transform().childCount(), reel.slotOrder.size() + 2) << r;  // two caps for a 1-unit overshoot
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(m->faceIcons[r * 4 + k], reel.slotOrder[reel.slotOrder.size() - 1 - k].ID);
+  }
 }
 
 TEST_F(SpinCycle, ARefusedSpinStillMovesTheRequestCounters) {

@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/backend/sdl/draw_util.hpp"
@@ -32,6 +33,55 @@ bool Upright(const Vec2 (&c)[4], const Vec2 (&uv)[4]) {
          sameUv(uv[0].x, uv[3].x) && sameUv(uv[1].x, uv[2].x);
 }
 
+// The software renderer's textured triangles go wrong (and read outside the
+// texture) when one triangle covers a large part of a big window with a big
+// texture: a table seen in perspective is one such quad. Such triangles are
+// cut through their edges' middles until none spans more than `maxSpan`
+// pixels. The texture runs linearly across a triangle either way, so the
+// picture is the same; small triangles pass as they are.
+void SplitLargeTriangles(std::vector<SDL_Vertex>& verts, std::vector<int>& idx, float maxSpan) {
+  auto span = [&](int a, int b, int c) {
+    const SDL_FPoint &p = verts[static_cast<size_t>(a)].position, &q = verts[static_cast<size_t>(b)].position,
+                     &r = verts[static_cast<size_t>(c)].position;
+    return std::max(std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}),
+                    std::max({p.y, q.y, r.y}) - std::min({p.y, q.y, r.y}));
+  };
+  bool any = false;
+  for (size_t k = 0; k + 2 < idx.size() && !any; k += 3) any = span(idx[k], idx[k + 1], idx[k + 2]) > maxSpan;
+  if (!any) return;
+  auto mid = [&](int a, int b) {
+    const SDL_Vertex &u = verts[static_cast<size_t>(a)], &v = verts[static_cast<size_t>(b)];
+    SDL_Vertex m;
+    m.position = {(u.position.x + v.position.x) * 0.5f, (u.position.y + v.position.y) * 0.5f};
+    m.tex_coord = {(u.tex_coord.x + v.tex_coord.x) * 0.5f, (u.tex_coord.y + v.tex_coord.y) * 0.5f};
+    m.color = {static_cast<Uint8>((u.color.r + v.color.r) / 2), static_cast<Uint8>((u.color.g + v.color.g) / 2),
+               static_cast<Uint8>((u.color.b + v.color.b) / 2), static_cast<Uint8>((u.color.a + v.color.a) / 2)};
+    verts.push_back(m);
+    return static_cast<int>(verts.size() - 1);
+  };
+  std::vector<int> out, todo(idx.begin(), idx.end() - static_cast<long>(idx.size() % 3));
+  // Each cut halves a triangle's span; a bound on the cuts keeps a wild
+  // coordinate from splitting forever.
+  std::vector<int> depth(todo.size() / 3, 0);
+  while (!todo.empty()) {
+    const int a = todo[todo.size() - 3], b = todo[todo.size() - 2], c = todo[todo.size() - 1];
+    const int d = depth.back();
+    todo.resize(todo.size() - 3);
+    depth.pop_back();
+    if (d >= 8 || span(a, b, c) <= maxSpan) {
+      out.insert(out.end(), {a, b, c});
+      continue;
+    }
+    const int ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+    for (const auto& t : {std::array<int, 3>{a, ab, ca}, std::array<int, 3>{ab, b, bc}, std::array<int, 3>{ca, bc, c},
+                          std::array<int, 3>{ab, bc, ca}}) {
+      todo.insert(todo.end(), t.begin(), t.end());
+      depth.push_back(d + 1);
+    }
+  }
+  idx = std::move(out);
+}
+
 // Draws one frame's items in order.
 struct Rasteriser {
   SDL_Renderer* r;
@@ -42,6 +92,7 @@ struct Rasteriser {
   std::vector<SDL_Vertex>& verts;
   std::vector<int>& idx;
   SDL_Rect clip{0, 0, 0, 0};  // the clip in force, window pixels
+  static constexpr float kMaxTexturedSpan = 256;
 
   SDL_Texture* Texture(uint32_t id, Vec2 need) {
     switch (id) {
@@ -54,6 +105,7 @@ struct Rasteriser {
 
   void Geometry(SDL_Texture* tex) {
     if (idx.empty()) return;
+    if (tex) SplitLargeTriangles(verts, idx, kMaxTexturedSpan);
     SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()));
     ++stats.geometryCalls;
   }
@@ -69,13 +121,16 @@ struct Rasteriser {
       SDL_Rect src{static_cast<int>(std::lround(Clamp01(u0) * tw)), static_cast<int>(std::lround(Clamp01(v0) * th)), 0, 0};
       src.w = std::max(1, static_cast<int>(std::lround(Clamp01(u1) * tw)) - src.x);
       src.h = std::max(1, static_cast<int>(std::lround(Clamp01(v1) * th)) - src.y);
-      // Whole pixels, and the texture's own size when it is within a pixel of
-      // it: the software renderer then copies without scaling.
-      SDL_Rect dst{static_cast<int>(std::lround(Clamp(c[0].x, -1e6f, 1e6f))),
-                   static_cast<int>(std::lround(Clamp(c[0].y, -1e6f, 1e6f))),
-                   static_cast<int>(std::lround(Clamp(c[1].x - c[0].x, 0.0f, 1e6f))),
-                   static_cast<int>(std::lround(Clamp(c[3].y - c[0].y, 0.0f, 1e6f)))};
-      if (std::abs(dst.w - src.w) <= 1 && std::abs(dst.h - src.h) <= 1) dst.w = src.w, dst.h = src.h;
+      // Whole pixels from the rounded edges, so pictures that meet (the
+      // pieces of the tall wild) meet without a hairline between them; and
+      // the texture's own size when it is a pixel larger: the software
+      // renderer then copies without scaling, and a picture one pixel too
+      // big only overlaps its neighbour where one too small would leave a gap.
+      const auto px = [](float v) { return static_cast<int>(std::lround(Clamp(v, -1e6f, 1e6f))); };
+      SDL_Rect dst{px(c[0].x), px(c[0].y), 0, 0};
+      dst.w = std::max(0, px(c[1].x) - dst.x);
+      dst.h = std::max(0, px(c[3].y) - dst.y);
+      if (src.w - dst.w >= 0 && src.w - dst.w <= 1 && src.h - dst.h >= 0 && src.h - dst.h <= 1) dst.w = src.w, dst.h = src.h;
       // A stretch that stays the same is made once and then copied. Only when
       // nothing of it is clipped: a clipped stretch samples differently.
       if (flip == SDL_FLIP_NONE && (dst.w != src.w || dst.h != src.h) && dst.x >= clip.x && dst.y >= clip.y &&
@@ -148,6 +203,12 @@ struct Rasteriser {
         req.wrapWidth = run.wrapWidth;
         req.alignment = run.alignment;
         TextBlock b = text.Layout(req);
+        // Too wide for its box: smaller type until it fits (glyphs come in
+        // whole pixel sizes, so a second or third try may be needed).
+        for (int tries = 0; tries < 4 && run.fitWidth > 0 && b.width > run.fitWidth + 0.5f; ++tries) {
+          req.pixelsPerPoint *= std::max(0.05f, run.fitWidth / b.width) * (tries ? 0.97f : 1.0f);
+          b = text.Layout(req);
+        }
         if (b.empty()) break;
         const Vec2 tl{run.box.x + (run.box.width - b.width) * run.anchor.x,
                       run.box.y + (run.box.height - b.height) * run.anchor.y};
