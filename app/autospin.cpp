@@ -2,6 +2,7 @@
 
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
+#include "slot_features/bonus_trips.hpp"
 
 namespace slots {
 namespace {
@@ -20,6 +21,8 @@ bool Shown(const eng::Ref<eng::GameObject>& panel) {
 }  // namespace
 
 bool AutospinStep(eng::Engine& e) {
+  // What presses SPIN by itself stays in the slot: no trip leads away.
+  KeepPlayInTheSlot(e);
   OrventSlots* m = FindMachine(e);
   if (!m || m->spinning) return false;
   UserData* u = m->userData.get();

@@ -8,6 +8,7 @@
 #include "horse_race/race_payout.hpp"
 #include "memory_game/memory_payout.hpp"
 #include "platform/engine/json_content.hpp"
+#include "wheel/wheel_payout.hpp"
 
 namespace slots {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // until then.
 const std::array<BonusPayoutSource, 4> kBonusPayoutSources{{
     // wheel of fortune ("demo")
-    {rules::BonusKind::Wheel, "wheel", "demo", nullptr},
+    {rules::BonusKind::Wheel, "wheel", "demo", &Rondavix::WheelTripPayout},
     // memory game ("memorygame_qx")
     {rules::BonusKind::Memory, "memory", "memorygame_qx", &MemoryTripPayout},
     // dice ("demoDice")

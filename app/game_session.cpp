@@ -27,6 +27,7 @@
 #include "startup/lobby.hpp"
 #include "startup/scene_types.hpp"
 #include "startup/start_scenes.hpp"
+#include "wheel/wheel_scene.hpp"
 
 namespace slots {
 
@@ -143,6 +144,7 @@ struct GameSceneFileRow {
 const GameSceneFileRow kGameSceneFiles[] = {
     {kGdprSceneName, kGdprSceneFile, nullptr},
     // wheel of fortune ("demo")
+    {Rondavix::kWheelSceneName, Rondavix::kWheelSceneFile, &Rondavix::RegisterWheelScene},
 
     // memory game ("memorygame_qx")
     {kMemoryGameSceneName, kMemoryGameSceneFile, &RegisterMemoryGameTypes},

@@ -12,7 +12,6 @@
 #include "platform/engine/json_content.hpp"
 #include "platform/engine/scene_file.hpp"
 #include "services/scene_types.hpp"
-#include "services/scene_types.hpp"
 #include "slot_engine/scene_types.hpp"
 
 namespace slots {
@@ -61,7 +60,6 @@ int RunSceneCheck(const SceneToolOptions& o) {
 
 int RunSceneDump(const SceneToolOptions& o) {
   RegisterSlotComponentTypes();
-  RegisterServiceComponentTypes();
   const std::optional<std::string> resource = GameSceneFile(o.scene);
   if (!resource) return Fail(fmt::format("unknown scene \"{}\" (the game's scenes: {})", o.scene, GameSceneNames()));
   try {

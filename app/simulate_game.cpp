@@ -13,6 +13,7 @@
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
 #include "slot_engine/plomvale_scene.hpp"
+#include "slot_features/bonus_trips.hpp"
 
 namespace slots {
 namespace {
@@ -220,6 +221,7 @@ SimReport SimulateGame(const SimOptions& o, ReportHeader* header) {
   // Nothing is watched or pressed here: the GUI pass only draws line tabs.
   e.SetGuiPassEnabled(false);
   RegisterPlomvaleScene(e, PlomvaleSceneOptions{o.contentPath});
+  KeepPlayInTheSlot(e);  // the machine is measured alone: trips to other scenes are refused
   e.LoadSceneNow(kPlomvaleSceneName);
   OrventSlots* m = e.FindObjectOfType<OrventSlots>();
   if (!m || !m->userData) throw std::runtime_error("the scene has no slot machine with a player profile");

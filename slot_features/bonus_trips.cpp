@@ -47,9 +47,16 @@ void ClearValue(TripValue v) {
 
 }  // namespace
 
+void KeepPlayInTheSlot(eng::Engine& engine) {
+  if (!engine.services().Find<SlotPlaysAlone>()) engine.services().Add<SlotPlaysAlone>();
+}
+
 bool OrventSlots::RefuseTrip(const char* trip, const char* scene) {
-  if (engine().HasScene(scene)) return false;
-  log().Write(std::string(trip) + ": the trip to \"" + scene + "\" is refused: the scene is not in this game; play goes on in the slot");
+  const char* why = nullptr;
+  if (!engine().HasScene(scene)) why = "the scene is not in this game";
+  else if (engine().services().Find<SlotPlaysAlone>()) why = "this run plays the slot alone";
+  if (!why) return false;
+  log().Write(std::string(trip) + ": the trip to \"" + scene + "\" is refused: " + why + "; play goes on in the slot");
   return true;
 }
 

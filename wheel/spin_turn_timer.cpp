@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <fmt/format.h>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/numeric.hpp"
+#include "platform/engine/settings.hpp"
+#include "wheel/ui_manager.hpp"
 
 namespace Rondavix {
 
@@ -68,6 +71,44 @@ eng::DateTime ParseTimerKey(std::string_view view) {
       ScanAll(text, "%d.%d.%4d %d:%2d:%2d", &d, &mo, &y, &h, &mi, &s))
     if (auto t = Make(y, mo, d, h, mi, s)) return *t;
   return {};
+}
+
+}  // namespace Rondavix
+
+namespace Rondavix {
+
+void SpinTurnTimer::OnEnable() {
+  eng::Settings& s = settings();
+  const std::string text = s.HasKey(kTimerKey) ? s.GetString(kTimerKey) : TimerKeyText(engine().clock().Now());
+  timeStamp = ParseTimerKey(text);
+}
+
+void SpinTurnTimer::Update() {
+  remainingTime = nextFreeTurn - engine().clock().SecondsBetween(timeStamp, engine().clock().Now());
+  if (eng::UiText* t = timerText.get()) t->text = TurnTimerText(remainingTime);
+  if (remainingTime / 60.0 <= 0) ActivateFreeSpin();
+}
+
+void SpinTurnTimer::ActivateFreeSpin() {
+  timeStamp = engine().clock().Now();
+  // Kept at once: the timer shows again after the free spin and reads the
+  // stored start, which must be this one, not the cooldown that just ended.
+  StoreStart();
+  if (UIManager* ui = UIManager::Instance(engine())) ui->ActivateFreeSpin();
+  gameObject().SetActive(false);
+}
+
+void SpinTurnTimer::StoreStart() {
+  settings().SetString(kTimerKey, TimerKeyText(timeStamp));
+  settings().Save();
+}
+
+void SpinTurnTimer::OnApplicationPause(bool paused) {
+  if (paused && gameObject().activeInHierarchy()) StoreStart();
+}
+
+void SpinTurnTimer::OnApplicationQuit() {
+  if (gameObject().activeInHierarchy()) StoreStart();
 }
 
 }  // namespace Rondavix

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/behaviour.hpp"
 #include "platform/engine/clock.hpp"
+#include "platform/engine/ui_components.hpp"
 
 namespace Rondavix {
 
@@ -25,5 +27,29 @@ std::string TimerKeyText(const eng::DateTime& when);
 // ("3/14/2026 12:30:05 PM", "3/14/2026 12:30:05", "14.03.2026 12:30:05").
 // Text that is none of these gives the earliest date, so the cooldown is over.
 eng::DateTime ParseTimerKey(std::string_view text);
+
+}  // namespace Rondavix
+
+namespace Rondavix {
+
+// The free-spin cooldown on its own object with its label: counts down
+// from the stored start and gives the free spin back when it reaches zero.
+class SpinTurnTimer final : public eng::Behaviour {
+ public:
+  static inline double nextFreeTurn = static_cast<double>(kNextFreeTurnSeconds);  // seconds
+
+  eng::Ref<eng::UiText> timerText;
+  eng::DateTime timeStamp;
+  double remainingTime = 0;  // seconds
+
+  void ActivateFreeSpin();
+  void OnEnable() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  void StoreStart();
+};
 
 }  // namespace Rondavix

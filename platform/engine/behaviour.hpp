@@ -45,9 +45,8 @@ class Behaviour : public Component {
   virtual void OnMouseUp() {}    // released after a press on it
   virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
   virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
-  // Contacts between solid 2D bodies: called by the 2D physics world once it
-  // is plugged in as an engine service (the engine itself has no bodies, only
-  // triggers, so nothing calls these yet).
+  // Contacts between solid 2D bodies: called by the 2D physics world
+  // (platform/physics2d) when a scene runs one as an engine service.
   virtual void OnCollisionEnter2D(const Collision2D& /*c*/) {}
   virtual void OnCollisionExit2D(const Collision2D& /*c*/) {}
 

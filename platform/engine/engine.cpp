@@ -228,12 +228,20 @@ void Engine::ProcessPointerOnColliders() {
 void Engine::RunPhysics() {
   // 2D triggers: overlaps between a trigger and any other 2D collider, rotation included.
   std::vector<std::pair<ObjectId, ObjectId>> now;
-  for (size_t i = 0; i < colliders2D_.size(); ++i) {
-    Collider2D* a = colliders2D_[i];
-    if (!InPlay(a)) continue;
-    for (size_t j = i + 1; j < colliders2D_.size(); ++j) {
-      Collider2D* b = colliders2D_[j];
-      if (!InPlay(b)) continue;
+  // Only pairs with a trigger in them count; a scene of many solid shapes
+  // and no trigger costs one pass.
+  std::vector<Collider2D*> live;
+  bool anyTrigger = false;
+  for (Collider2D* c : colliders2D_)
+    if (InPlay(c)) {
+      live.push_back(c);
+      anyTrigger = anyTrigger || c->isTrigger;
+    }
+  if (!anyTrigger) live.clear();
+  for (size_t i = 0; i < live.size(); ++i) {
+    Collider2D* a = live[i];
+    for (size_t j = i + 1; j < live.size(); ++j) {
+      Collider2D* b = live[j];
       if (!a->isTrigger && !b->isTrigger) continue;
       if (&a->gameObject() == &b->gameObject()) continue;
       if (Overlaps2D(*a, *b)) now.emplace_back(a->id(), b->id());

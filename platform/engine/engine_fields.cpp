@@ -125,22 +125,6 @@ const FieldTable& FieldsOf<Keyframe>() {
   return t;
 }
 
-// A curve is its list of keys.
-template <>
-struct Codec<AnimationCurve> {
-  static ApplyTo<AnimationCurve> Read(const JsonField& f, FieldParser& p, const FieldOptions& o) {
-    ApplyTo<std::vector<Keyframe>> keys = Codec<std::vector<Keyframe>>::Read(f, p, o);
-    return [keys = std::move(keys)](AnimationCurve& dst, const FieldBuilder& b) {
-      std::vector<Keyframe> k;
-      keys(k, b);
-      dst = AnimationCurve(std::move(k));
-    };
-  }
-  static nlohmann::ordered_json Write(const AnimationCurve& v, const FieldWriter& w) {
-    return Codec<std::vector<Keyframe>>::Write(v.keys(), w);
-  }
-};
-
 template <>
 const FieldTable& FieldsOf<Vec3Curves>() {
   static const auto t =

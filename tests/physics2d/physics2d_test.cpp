@@ -12,7 +12,10 @@
 #include "platform/backend/headless/headless_runner.hpp"
 #include "platform/engine/behaviour.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/json_content.hpp"
+#include "platform/engine/scene_file.hpp"
 #include "platform/physics2d/physics2d.hpp"
+#include "platform/physics2d/physics2d_fields.hpp"
 
 namespace eng {
 namespace {
@@ -240,6 +243,47 @@ TEST_F(Physics2D, ComponentsThatGoLeaveTheWorldAndAHookMayDestroyWhatItHits) {
   ball.SetActive(true);
   run.RunFrames(1);
   EXPECT_EQ(world->bodyCount(), 1u);
+}
+
+}  // namespace
+}  // namespace eng
+
+namespace eng {
+namespace {
+
+// The bodies as a scene file writes them, and a polygon Box2D cannot take.
+TEST(Physics2DFields, AScenesBodiesShapesAndJointsReadFromItsFile) {
+  RegisterPhysics2DTypes();
+  const nlohmann::json good = nlohmann::json::parse(R"({"objects": [
+    {"name": "Wheel", "components": [{"component": "Rigidbody2D", "bodyType": "Kinematic"}],
+     "children": [{"name": "Pin", "transform": {"position": [0, 2, 0]},
+                   "components": [{"component": "CircleShape2D", "radius": 0.05}]}]},
+    {"name": "Pointer", "components": [
+      {"component": "Rigidbody2D", "gravityScale": 0},
+      {"component": "PolygonShape2D", "points": [[-0.1, 0], [0.1, 0], [0, -0.5]], "isSensor": true},
+      {"component": "RevoluteJoint2D", "connectedBody": "Wheel", "enableSpring": true, "springStiffness": 0.02}]}]})");
+  Engine engine;
+  {
+    Engine::ConstructionScope scope(engine);
+    BuildScene(engine, *ParseScene(good, "bodies.json"));
+  }
+  GameObject* pointer = engine.Find("Pointer");
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_EQ(engine.Find("Wheel")->GetComponent<Rigidbody2D>()->bodyType, BodyType2D::Kinematic);
+  EXPECT_EQ(pointer->GetComponent<PolygonShape2D>()->points.size(), 3u);
+  EXPECT_TRUE(pointer->GetComponent<PolygonShape2D>()->isSensor);
+  EXPECT_EQ(pointer->GetComponent<RevoluteJoint2D>()->connectedBody.get(),
+            engine.Find("Wheel")->GetComponent<Rigidbody2D>());
+
+  nlohmann::json bad = good;
+  bad["objects"][1]["components"][1]["points"] = nlohmann::json::parse("[[0,0],[1,0]]");
+  try {
+    ParseScene(bad, "bodies.json");
+    ADD_FAILURE() << "a two-point polygon was taken";
+  } catch (const ContentError& e) {
+    EXPECT_STREQ(e.what(),
+                 "bodies.json: objects/Pointer/PolygonShape2D.points: a polygon has 3 to 8 points, not 2");
+  }
 }
 
 }  // namespace
