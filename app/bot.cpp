@@ -148,7 +148,8 @@ void Bot::Act() {
   eng::Engine& e = *e_;
   std::uniform_real_distribution<double> u01(0, 1);
   const double now = e.time().time;
-  if (now < nextActionAt_) return;
+  // A scene just loaded is left alone until its object count is taken.
+  if (settleFrames_ > 0 || now < nextActionAt_) return;
   std::vector<Target> targets = Targets();
   if (!targets.empty()) lastTargetSeen_ = now;
   // Mostly quick presses, sometimes a pause long enough for a show to end.
