@@ -148,7 +148,8 @@ void Bot::Act() {
   eng::Engine& e = *e_;
   std::uniform_real_distribution<double> u01(0, 1);
   const double now = e.time().time;
-  if (now < nextActionAt_) return;
+  // A scene just loaded is left alone until its object count is taken.
+  if (settleFrames_ > 0 || now < nextActionAt_) return;
   std::vector<Target> targets = Targets();
   if (!targets.empty()) lastTargetSeen_ = now;
   // Mostly quick presses, sometimes a pause long enough for a show to end.
@@ -242,11 +243,15 @@ std::optional<BotFailure> Bot::CheckScene() {
   }
   if (settleFrames_ > 0 && --settleFrames_ == 0) {
     const size_t n = e.AllObjects().size();
-    auto [it, first] = baseline_.emplace(scene_, n);
-    if (!first && n > it->second)
-      return Fail(fmt::format("scene \"{}\" holds {} objects {} frames after its load, its first visit {}: "
-                              "something was left behind",
-                              scene_, n, kSettleFrames, it->second));
+    const size_t known = visitsByScene_.size();
+    auto [it, first] = baseline_.emplace(scene_, std::make_pair(n, known));
+    if (!first && n > it->second.first) {
+      if (known == it->second.second)
+        return Fail(fmt::format("scene \"{}\" holds {} objects {} frames after its load, {} at its last visit: "
+                                "something was left behind",
+                                scene_, n, kSettleFrames, it->second.first));
+      it->second = {n, known};  // a new scene came in between and may keep an object of its own
+    }
   }
   if (e.time().time - lastTargetSeen_ > kStuckSeconds)
     return Fail(fmt::format("nothing to press for {:.0f} s: a screen without a way out", kStuckSeconds));

@@ -14,8 +14,9 @@
 //     stored "Coins";
 //   - no trip's result is credited twice (one trip credit per return from a
 //     bonus scene at most);
-//   - every visit of a scene settles on the same object count as its first
-//     (nothing left behind by the previous scene);
+//   - every visit of a scene settles on no more objects than its last
+//     visit, unless a scene never seen before was visited in between (its
+//     kept objects may stay): nothing left behind by going back and forth;
 //   - something can always be pressed: no screen stays without a control
 //     (UI, GUI or the back key changing the scene) for long.
 // A broken rule stops the run with the frame, the scene and the last actions.
@@ -89,7 +90,10 @@ class Bot {
   int settleFrames_ = 0;
   uint64_t visits_ = 0;
   std::map<std::string, int> visitsByScene_;
-  std::map<std::string, size_t> baseline_;
+  // Per scene: its object count once settled, and how many scenes the bot
+  // had seen when it was taken (a first visit elsewhere may leave a kept
+  // object, such as a service's, behind on purpose).
+  std::map<std::string, std::pair<size_t, size_t>> baseline_;
   int64_t ledgerRowsSeen_ = -1;
   int64_t tripCredits_ = 0;
   int64_t bonusReturns_ = 0;
