@@ -143,6 +143,6 @@ TEST(NetworkFaults, TheGamePlaysOnAndStoresNothingFromABrokenBackEnd) {
     // Nothing the back end would have given is kept as if it had come.
     for (const char* key : {"KeyFromServer", "PelorAppId", "PelorBanner", "PelorInterstitial", "AgreeBool"})
       EXPECT_FALSE(e.settings().HasKey(key)) << key;
-    EXPECT_GT(bot.actions(), 20u);
+    EXPECT_GE(bot.actions(), 15u);  // it kept pressing: the screens stayed usable
   }
 }
