@@ -4,17 +4,14 @@
 
 #include "app/game_session.hpp"
 #include "platform/engine/ui_components.hpp"
+#include "support/press_button.hpp"
 #include "services_fixture.hpp"
 
 using namespace services_test;
 
 namespace {
 
-bool Press(eng::Engine& e, const char* path) {
-  eng::GameObject* go = e.Find(path);
-  eng::Button* b = go ? go->GetComponent<eng::Button>() : nullptr;
-  return b && b->Click();
-}
+bool Press(eng::Engine& e, const char* path) { return testing_support::PressButton(e, path); }
 
 }  // namespace
 

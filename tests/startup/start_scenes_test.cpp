@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/ui_components.hpp"
+#include "support/press_button.hpp"
 #include "startup/start_scenes.hpp"
 #include "startup_fixture.hpp"
 
@@ -10,11 +11,7 @@ using namespace startup_test;
 
 namespace {
 
-bool Press(eng::Engine& e, const char* path) {
-  eng::GameObject* go = e.Find(path);
-  eng::Button* b = go ? go->GetComponent<eng::Button>() : nullptr;
-  return b && b->Click();
-}
+bool Press(eng::Engine& e, const char* path) { return testing_support::PressButton(e, path); }
 
 }  // namespace
 
