@@ -216,7 +216,10 @@ std::optional<BotFailure> Bot::CheckMoney() {
     const int64_t fresh = count - ledgerRowsSeen_;
     for (int64_t i = 0; i < fresh && i < static_cast<int64_t>(rows.size()); ++i) {
       const eng::LedgerRow& r = rows[rows.size() - 1 - static_cast<size_t>(i)];
-      if (r.kind == CoinKindName(CoinKind::TripCredit) || r.kind == CoinKindName(CoinKind::GambleReturn)) ++tripCredits_;
+      if (r.kind != CoinKindName(CoinKind::TripCredit) && r.kind != CoinKindName(CoinKind::GambleReturn)) continue;
+      ++tripCredits_;
+      if (r.play != 0 && !creditedTrips_.insert(r.play).second)
+        return Fail(fmt::format("trip {} was credited twice", r.play));
     }
     if (tripCredits_ > bonusReturns_)
       return Fail(fmt::format("{} trip credits for {} returns from a bonus scene: a result was credited twice",
@@ -269,7 +272,8 @@ std::optional<BotFailure> Bot::Step() {
   return std::nullopt;
 }
 
-int RunBot(const std::string& dataDirArg, uint64_t seed, double seconds, const std::string& startScene, bool verbose) {
+int RunBot(const std::string& dataDirArg, uint64_t seed, double seconds, const std::string& startScene, bool verbose,
+           double gambleStake) {
   namespace fs = std::filesystem;
   // Never the player's own profile: a fresh folder unless one is named.
   std::string dataDir = dataDirArg;
@@ -297,6 +301,7 @@ int RunBot(const std::string& dataDirArg, uint64_t seed, double seconds, const s
     so.dataDir = dataDir;
     so.logToStderr = verbose;
     so.startScene = startScene;
+    so.gambleStake = gambleStake;
     so.advertising = true;
     std::string error;
     auto session = OpenSession(so, &error);

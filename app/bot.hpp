@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ class Bot {
   std::map<std::string, std::pair<size_t, size_t>> baseline_;
   int64_t ledgerRowsSeen_ = -1;
   int64_t tripCredits_ = 0;
+  std::set<int64_t> creditedTrips_;
   int64_t bonusReturns_ = 0;
   bool inBonusScene_ = false;
 };
@@ -103,6 +105,7 @@ class Bot {
 // Runs the bot for `seconds` of game time (fixed step) over the data folder,
 // starting the game again whenever it quits. Prints progress and the
 // outcome; returns the exit code (1 on a broken rule).
-int RunBot(const std::string& dataDir, uint64_t seed, double seconds, const std::string& startScene, bool verbose);
+int RunBot(const std::string& dataDir, uint64_t seed, double seconds, const std::string& startScene, bool verbose,
+           double gambleStake = 0);
 
 }  // namespace slots

@@ -197,18 +197,23 @@ void AddCommands(CLI::App& app) {
   p->add_option("--size", play.size, "Window or screenshot size, WxH (default 600x1024)")->check(WindowSize());
   p->add_option("--scene", play.scene,
                  "Start in this scene instead of the game's start scene (--autospin and --spin-at start in Plomvale)");
+  auto* stake = p->add_option("--stake", play.stake,
+                              "With --scene Blackjack: the gamble's stake, taken from the balance as the double-up takes it")
+                    ->check(CLI::NonNegativeNumber)
+                    ->needs("--scene");
   p->add_flag("--verbose,-v", play.verbose, "Echo the game's debug log on stderr");
   p->add_flag("--autospin", play.autospin,
               "Headless test switch: press SPIN whenever the buttons are up (takes the out-of-coins gift when short)");
   p->add_flag("--bot", play.bot,
               "Headless: play every scene at random through the pointer, checking the game's rules each frame "
               "(--seconds of game time, default 600; --seed replays a run; a fresh data folder unless --data-dir)");
-  p->callback([p] {
+  p->callback([p, stake] {
     CheckPlay(*p);
     if (p->count("--seed")) play.seed = playSeed;
     if (play.autospin && !play.headless) throw CLI::ValidationError("--autospin", "works only with --headless");
     if (play.bot && !play.headless) throw CLI::ValidationError("--bot", "works only with --headless");
     if (play.bot && play.autospin) throw CLI::ValidationError("--bot", "and --autospin both drive the game: choose one");
+    if (stake->count() && play.scene != "Blackjack") throw CLI::ValidationError("--stake", "works only with --scene Blackjack");
   });
 
   CLI::App* s = app.add_subcommand("simulate", "Play the machine fast and report its numbers");

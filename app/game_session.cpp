@@ -31,46 +31,6 @@
 
 namespace slots {
 
-ProfileServiceRegistration::ProfileServiceRegistration(eng::Notifications* n) : n_(n) {
-  profileServices().notifications = n;
-}
-
-ProfileServiceRegistration& ProfileServiceRegistration::operator=(ProfileServiceRegistration&& o) noexcept {
-  if (this != &o) {
-    Release();
-    n_ = std::exchange(o.n_, nullptr);
-  }
-  return *this;
-}
-
-ProfileServiceRegistration::~ProfileServiceRegistration() { Release(); }
-
-void ProfileServiceRegistration::Release() {
-  if (n_ && profileServices().notifications == n_) profileServices().notifications = nullptr;
-  n_ = nullptr;
-}
-
-AdServiceRegistration::AdServiceRegistration(bool active) : active_(active) {
-  if (active_)
-    profileServices().addAds = [](eng::GameObject& go) -> eng::Behaviour* { return &go.AddComponent<Ads>(); };
-}
-
-AdServiceRegistration& AdServiceRegistration::operator=(AdServiceRegistration&& o) noexcept {
-  if (this != &o) {
-    Release();
-    active_ = std::exchange(o.active_, false);
-  }
-  return *this;
-}
-
-AdServiceRegistration::~AdServiceRegistration() { Release(); }
-
-void AdServiceRegistration::Release() {
-  if (!active_) return;
-  profileServices().addAds = nullptr;
-  active_ = false;
-}
-
 std::optional<Session> OpenSession(const SessionOptions& opts, std::string* error) {
   Session s;
   s.engine = std::make_unique<eng::Engine>();
@@ -118,7 +78,7 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
   // (The start-up scenes and the lobby come before any profile; the lobby makes its own.)
   const bool beforeTheProfile = start == kStartSceneName || start == kAdsStartupSceneName || start == kLoadingSceneName ||
                                 start == kLobbySceneName || start == kGdprSceneName;
-  if (start != kPlomvaleSceneName && !beforeTheProfile) LeaveProfileAsATripTo(e, start);
+  if (start != kPlomvaleSceneName && !beforeTheProfile) LeaveProfileAsATripTo(e, start, opts.gambleStake);
   try {
     e.LoadSceneNow(start);
   } catch (const std::exception& ex) {
@@ -127,76 +87,6 @@ std::optional<Session> OpenSession(const SessionOptions& opts, std::string* erro
     return std::nullopt;
   }
   return s;
-}
-
-namespace {
-
-// The scenes written as scene files, besides the slot. Each row: the scene's name, its file under
-// assets/, and what must be registered with the engine before the file can load (component types,
-// engine services such as a physics world); nullptr when the engine's own types are enough.
-// A bonus or gamble scene is reachable from the slot as soon as its row is here.
-struct GameSceneFileRow {
-  const char* name;
-  const char* file;
-  void (*prepare)(eng::Engine&);
-};
-
-const GameSceneFileRow kGameSceneFiles[] = {
-    {kGdprSceneName, kGdprSceneFile, nullptr},
-    // wheel of fortune ("demo")
-    {Rondavix::kWheelSceneName, Rondavix::kWheelSceneFile, &Rondavix::RegisterWheelScene},
-
-    // memory game ("memorygame_qx")
-    {kMemoryGameSceneName, kMemoryGameSceneFile, &RegisterMemoryGameTypes},
-
-    // horse race ("HorseRaceGame")
-    {kHorseRaceSceneName, kHorseRaceSceneFile, &RegisterHorseRaceScene},
-
-    // dice ("demoDice")
-    {kDiceSceneName, kDiceSceneFile, &RegisterDiceScene},
-
-    // card gamble ("Blackjack")
-    {kCardGameSceneName, kCardGameSceneFile, &RegisterCardGameScene},
-
-    // leaderboard ("LeaderBoardSampleScene")
-    {kLeaderBoardSceneName, kLeaderBoardSceneFile, &RegisterLeaderBoardScene},
-    // start-up scenes and lobby
-    {kStartSceneName, kStartSceneFile, &RegisterStartupScenes},
-    {kAdsStartupSceneName, kAdsStartupSceneFile, &RegisterStartupScenes},
-    {kLoadingSceneName, kLoadingSceneFile, &RegisterStartupScenes},
-    {kLobbySceneName, kLobbySceneFile, &RegisterStartupScenes},
-};
-
-}  // namespace
-
-void RegisterGameScenes(eng::Engine& engine) {
-  RegisterServiceComponentTypes();
-  RegisterPlomvaleScene(engine);
-  for (const GameSceneFileRow& row : kGameSceneFiles) {
-    if (row.prepare) row.prepare(engine);
-    eng::RegisterSceneFile(engine, row.name, row.file);
-  }
-}
-
-void RegisterGameSceneTypes(eng::Engine& engine) {
-  RegisterServiceComponentTypes();
-  for (const GameSceneFileRow& row : kGameSceneFiles)
-    if (row.prepare) row.prepare(engine);
-}
-
-std::string StartSceneName() { return kStartSceneName; }
-
-std::optional<std::string> GameSceneFile(std::string_view name) {
-  if (name == kPlomvaleSceneName) return std::string(kPlomvaleContentName);
-  for (const GameSceneFileRow& row : kGameSceneFiles)
-    if (name == row.name) return std::string(row.file);
-  return std::nullopt;
-}
-
-std::string GameSceneNames() {
-  std::string names = kPlomvaleSceneName;
-  for (const GameSceneFileRow& row : kGameSceneFiles) names += std::string(", ") + row.name;
-  return names;
 }
 
 }  // namespace slots

@@ -20,12 +20,13 @@ std::string PlayStartScene(const PlayOptions& o) {
 int RunPlay(const PlayOptions& o) {
   if (!o.screenshot.empty()) return RunScreenshot(o);
   if (!o.headless) return RunWindowed(o);
-  if (o.bot) return RunBot(o.dataDir, o.seed.value_or(1), o.seconds > 0 ? o.seconds : 600, o.scene, o.verbose);
+  if (o.bot) return RunBot(o.dataDir, o.seed.value_or(1), o.seconds > 0 ? o.seconds : 600, o.scene, o.verbose, o.stake);
   SessionOptions so;
   so.seed = o.seed;
   so.dataDir = o.dataDir;
   so.logToStderr = o.verbose;
   so.startScene = PlayStartScene(o);
+  so.gambleStake = o.stake;
   so.advertising = true;
   std::string error;
   auto session = OpenSession(so, &error);

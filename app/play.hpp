@@ -16,6 +16,7 @@ struct PlayOptions {
   double tapAt = -1;   // screenshot: tap the middle of the screen at this game time (seconds)
   std::string size;
   std::string scene;
+  double stake = 0;  // --scene Blackjack: the gamble's stake
   bool verbose = false;
   bool autospin = false;  // headless: press SPIN whenever the buttons are up
   bool bot = false;       // headless: play the whole game at random, checking its rules (app/bot.hpp)

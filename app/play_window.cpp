@@ -47,6 +47,7 @@ std::optional<Session> Start(const PlayOptions& o, bool inMemory, bool advertisi
   so.inMemorySettings = inMemory;
   so.logToStderr = o.verbose;
   so.startScene = PlayStartScene(o);
+  so.gambleStake = o.stake;
   so.advertising = advertising;
   std::string error;
   auto session = OpenSession(so, &error);

@@ -1,6 +1,7 @@
 #include "app/rtp.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -14,6 +15,61 @@ namespace slots {
 namespace {
 
 double Pct(double coins, double totalBet) { return totalBet > 0 ? 100.0 * coins / totalBet : 0.0; }
+
+// One paid round's coins, mean and standard deviation. A round is the paid
+// spin with the free spins it wins, each of which may win more: a tree in
+// which every spin pays Y (its lines and the bonus game it starts) and has A
+// children, so its total Z = Y + Z_1 + ... + Z_A with the Z_i independent
+// copies of Z. Then E[Z] = E[Y] / (1 - mu) and
+//   E[Z^2] = (E[Y^2] + 2 E[Z] E[Y A] + E[Z]^2 E[A (A - 1)]) / (1 - mu).
+// The line win's moments are exact (rules::ComputeExact); a bonus game's
+// coins are taken at the long-run law of the rotation (each kind a fifth of
+// the games) and of the chest order (every order equally likely), and apart
+// from the spin's own line win and scatters: those cross terms change the
+// deviation in the fifth digit.
+struct RoundMoments {
+  double mean = 0, sd = 0;
+};
+
+RoundMoments RoundOf(const rules::ExactFigures& f, const std::vector<float>& chestValues, double lineBet,
+                     const std::array<std::optional<rules::BonusPayout>, 6>& trips) {
+  double mu = 0, aa1 = 0, ewa = 0;
+  for (int n = 0; n <= rules::kFaceCells; ++n) {
+    const double a = rules::ScatterAward(n, 0);
+    mu += f.scatterCount[static_cast<size_t>(n)] * a;
+    aa1 += f.scatterCount[static_cast<size_t>(n)] * a * (a - 1);
+    ewa += f.spinWinByScatters[static_cast<size_t>(n)] * a;
+  }
+  // A chest game of c picks: c values drawn without replacement.
+  const double chests = static_cast<double>(chestValues.size());
+  double vMean = 0, vVar = 0;
+  for (float v : chestValues) vMean += static_cast<double>(v) / chests;
+  for (float v : chestValues) vVar += (static_cast<double>(v) - vMean) * (static_cast<double>(v) - vMean) / chests;
+  double tripMean = 0, tripSecond = 0;
+  for (int k = 2; k <= rules::kBonusKinds; ++k)
+    if (const auto& t = trips[static_cast<size_t>(k)]) {
+      tripMean += t->meanCoins;
+      tripSecond += t->sdCoins * t->sdCoins + t->meanCoins * t->meanCoins;
+    }
+  double ey = f.spinWin, ey2 = f.spinWinSecond, eya = ewa;
+  for (int b = 3; b <= 5; ++b) {
+    const double pb = f.bonusState[static_cast<size_t>(b)];
+    if (pb == 0) continue;
+    const double c = std::min(static_cast<double>(b), chests);
+    const double chestMean = c * vMean * lineBet;
+    const double chestVar = chests > 1 ? c * vVar * (chests - c) / (chests - 1) * lineBet * lineBet : 0.0;
+    const double xMean = (chestMean + tripMean) / rules::kBonusKinds;
+    const double xSecond = (chestVar + chestMean * chestMean + tripSecond) / rules::kBonusKinds;
+    ey += pb * xMean;
+    ey2 += pb * (2 * xMean * f.spinWin + xSecond);
+    eya += pb * xMean * mu;
+  }
+  RoundMoments r;
+  r.mean = ey / (1 - mu);
+  const double ez2 = (ey2 + 2 * r.mean * eya + r.mean * r.mean * aa1) / (1 - mu);
+  r.sd = std::sqrt(std::max(0.0, ez2 - r.mean * r.mean));
+  return r;
+}
 
 std::string OneIn(double p) { return p > 0 ? fmt::format("1 in {:.1f}", 1 / p) : std::string("never"); }
 
@@ -51,6 +107,7 @@ RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestVal
   r.lineBet = m.lineBet;
   r.lineCount = lineCount;
   r.figures = rules::ComputeExact(m);
+  r.spinSd = std::sqrt(std::max(0.0, r.figures.spinWinSecond - r.figures.spinWin * r.figures.spinWin));
   const rules::ExactFigures& f = r.figures;
   const double totalBet = static_cast<double>(m.lineBet) * lineCount;
   r.baseShare = Pct(f.spinWin, totalBet);
@@ -65,6 +122,15 @@ RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestVal
     l.lineBet = c.betAmounts[static_cast<size_t>(b)];
     l.totalBet = l.lineBet * lineCount;
     const TripPayouts t = trips ? *trips : TripPayouts::At({b, l.lineBet, lineCount});
+    // Every figure of the slot itself scales with the line bet.
+    rules::ExactFigures at = f;
+    const double k = m.lineBet > 0 ? l.lineBet / static_cast<double>(m.lineBet) : 0.0;
+    at.spinWin *= k;
+    at.spinWinSecond *= k * k;
+    for (double& x : at.spinWinByScatters) x *= k;
+    const RoundMoments round = RoundOf(at, chestValues, l.lineBet, t.byKind);
+    l.roundMean = round.mean;
+    l.roundSd = round.sd;
     l.total = r.baseShare + r.freeShare + r.chestShare;
     for (int k = 2; k <= rules::kBonusKinds; ++k) {
       const auto& p = t.byKind[static_cast<size_t>(k)];
@@ -87,7 +153,8 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
     const double lb = r.lineBet;
     fmt::print(out, "\n  boost {} ({} lines; the figures below at bet index {}, line bet {})\n", SimBoostName(r.boost),
                r.lineCount, r.betIndex, eng::FormatNumber(lb));
-    fmt::print(out, "  one spin           lines pay {:.6f} line bets on average\n", lb > 0 ? f.spinWin / lb : 0.0);
+    fmt::print(out, "  one spin           lines pay {:.6f} line bets on average, standard deviation {:.4f} line bets\n",
+               lb > 0 ? f.spinWin / lb : 0.0, lb > 0 ? r.spinSd / lb : 0.0);
     fmt::print(out, "  base game          {:.4f} %\n", r.baseShare);
     fmt::print(out, "  free spins         {:.4f} % ({:.6f} free spins won per spin; a series {} paid spins; {:.5f} free spins per paid round)\n",
                r.freeShare, f.freeSpinsWon, OneIn(1 - f.scatterCount[0] - f.scatterCount[1] - f.scatterCount[2]),
@@ -101,7 +168,7 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
     fmt::print(out, "  return per bet level (bonus trips pay fixed coins, so their share depends on the bet)\n");
     fmt::print(out, "    {:>4} {:>9} {:>10} {:>12}", "bet", "line bet", "total bet", "slot game");
     for (const BonusPayoutSource& s : BonusPayoutSources()) fmt::print(out, " {:>11}", s.title);
-    fmt::print(out, " {:>10}\n", "total");
+    fmt::print(out, " {:>10} {:>12}\n", "total", "volatility");
     std::string missing;
     for (const auto& l : r.levels) {
       fmt::print(out, "    {:>4} {:>9} {:>10} {:>10.4f} %", l.betIndex, eng::FormatNumber(l.lineBet),
@@ -111,7 +178,7 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
         if (share) fmt::print(out, " {:>9.4f} %", *share);
         else fmt::print(out, " {:>11}", "no figure");
       }
-      fmt::print(out, " {:>8.4f} %\n", l.total);
+      fmt::print(out, " {:>8.4f} % {:>12.4f}\n", l.total, l.totalBet > 0 ? l.roundSd / l.totalBet : 0.0);
     }
     if (!r.levels.empty()) {
       const auto& l = r.levels.front();
@@ -124,6 +191,12 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
       }
     }
     if (!missing.empty()) fmt::print(out, "    no figure yet (counted as 0): {}\n", missing);
+    fmt::print(out, "    volatility: the standard deviation of one paid round's coins (the paid spin, its free spins and\n"
+                    "    their bonus games) over the total bet\n");
+    fmt::print(out, "  not worked out     the hit frequency and the win-size bands of a round (they need the law of all\n"
+                    "                     lines jointly: slots simulate measures them); a round has no largest win, as\n"
+                    "                     free spins can win free spins again (a series ends at {} spins)\n",
+               rules::kFreeSpinSeriesLimit);
   }
   if (!results.empty()) fmt::print(out, "\n  time               {:.3f} s\n", results.back().seconds);
 }
@@ -151,9 +224,13 @@ std::string RtpJson(const std::string& content, const std::vector<RtpResult>& re
     b["chestGameWin"] = f.chestGameWin;
     b["largestSpinWin"] = f.largestSpinWin;
     b["largestSpinWinExact"] = f.largestExact;
+    b["spinWinSd"] = r.spinSd;
+    b["notWorkedOut"] = "hitFrequency, winBands: they need the law of all lines jointly (slots simulate measures them)";
     nlohmann::json levels = nlohmann::json::array();
     for (const auto& l : r.levels) {
-      nlohmann::json lj = {{"betIndex", l.betIndex}, {"lineBet", l.lineBet}, {"totalBet", l.totalBet}, {"rtp", l.total}};
+      nlohmann::json lj = {{"betIndex", l.betIndex}, {"lineBet", l.lineBet}, {"totalBet", l.totalBet},
+                           {"rtp", l.total},       {"roundMean", l.roundMean}, {"roundSd", l.roundSd},
+                           {"volatility", l.totalBet > 0 ? l.roundSd / l.totalBet : 0.0}};
       nlohmann::json trips = nlohmann::json::object();
       for (const BonusPayoutSource& s : BonusPayoutSources()) {
         const auto k = static_cast<size_t>(s.kind);

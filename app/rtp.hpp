@@ -38,8 +38,12 @@ struct RtpResult {
     std::array<std::optional<double>, 6> tripShare;
     std::array<std::optional<rules::BonusPayout>, 6> trip;
     double total = 0;  // percent, trips without a figure counted as 0
+    // One paid round's coins: mean and standard deviation (the volatility
+    // index is roundSd / totalBet).
+    double roundMean = 0, roundSd = 0;
   };
   std::vector<Level> levels;
+  double spinSd = 0;  // one spin's line win, coins
   double seconds = 0;
   // Per trip kind 2..5: expected trips per paid round.
   double TripsPerRound() const { return figures.bonusGamesPerRound / rules::kBonusKinds; }

@@ -29,6 +29,11 @@ int WinBucket(double x) {
   return 6;
 }
 
+const char* RoundBandName(int band) {
+  static constexpr const char* kNames[kRoundBands] = {"0", "(0,1x]", "(1x,5x]", "(5x,20x]", "(20x,100x]", ">100x"};
+  return kNames[std::clamp(band, 0, kRoundBands - 1)];
+}
+
 void SimReport::AddBonusGame(int kind) { ++rotationTriggers[static_cast<size_t>(std::clamp(kind, 0, 5))]; }
 
 void SimReport::AddChestGame(int picks, double won) {
@@ -64,6 +69,10 @@ void SimReport::Merge(const SimReport& o) {
   sumW2 += o.sumW2;
   sumS2 += o.sumS2;
   sumWS += o.sumWS;
+  roundHits += o.roundHits;
+  sumW3 += o.sumW3;
+  sumW4 += o.sumW4;
+  for (size_t i = 0; i < roundBands.size(); ++i) roundBands[i] += o.roundBands[i];
   freeSpinAwards += o.freeSpinAwards;
   freeSpinAwardsInSeries += o.freeSpinAwardsInSeries;
   freeSpinsAwarded += o.freeSpinsAwarded;
@@ -95,6 +104,29 @@ double SimReport::RtpHalfWidth() const {
   const double meanStake = totalStaked / n;
   const double se = std::sqrt(ss / (n * (n - 1))) / meanStake;
   return 100.0 * 1.959963984540054 * se;
+}
+
+double SimReport::RoundHitFrequency() const {
+  return rounds > 0 ? static_cast<double>(roundHits) / static_cast<double>(rounds) : 0.0;
+}
+
+double SimReport::RoundSd() const {
+  if (rounds < 2) return 0;
+  const double n = static_cast<double>(rounds), mean = totalWon / n;
+  return std::sqrt(std::max(0.0, (sumW2 - n * mean * mean) / (n - 1)));
+}
+
+double SimReport::RoundSdHalfWidth() const {
+  if (rounds < 2) return 0;
+  const double n = static_cast<double>(rounds), m = totalWon / n;
+  const double var = std::max(0.0, sumW2 / n - m * m);
+  if (!(var > 0)) return 0;
+  // The fourth central moment from the power sums; the spread of the
+  // variance estimate is sqrt((m4 - var^2) / n), of the deviation half that
+  // over its size (delta method).
+  const double m4 = sumW4 / n - 4 * m * sumW3 / n + 6 * m * m * sumW2 / n - 3 * m * m * m * m;
+  const double seVar = std::sqrt(std::max(0.0, m4 - var * var) / n);
+  return 1.959963984540054 * seVar / (2 * std::sqrt(var));
 }
 
 namespace {
@@ -170,7 +202,16 @@ void PrintReportText(std::FILE* out, const ReportHeader& h, const SimReport& r) 
              r.Rtp() - r.RtpHalfWidth(), r.Rtp() + r.RtpHalfWidth());
   fmt::print(out, "  return by feature  base game {:.3f} %, free spins {:.3f} %, chest game {:.3f} %, bonus trips {:.3f} %\n",
              Share(r.baseWon, r), Share(r.freeWon, r), Share(r.chestWon, r), Share(r.TripsWon(), r));
-  fmt::print(out, "  hit frequency      {:.2f} % of spins\n", 100 * Per(r.winningSpins, r.spins));
+  fmt::print(out, "  hit frequency      {:.2f} % of spins; {:.3f} % of paid rounds won anything\n",
+             100 * Per(r.winningSpins, r.spins), 100 * r.RoundHitFrequency());
+  const double stake = h.lineBet * h.lineCount;
+  fmt::print(out, "  round spread       sd {:.2f} coins = {:.3f} x the stake (95 % CI {:.3f} .. {:.3f})\n", r.RoundSd(),
+             stake > 0 ? r.RoundSd() / stake : 0.0, stake > 0 ? (r.RoundSd() - r.RoundSdHalfWidth()) / stake : 0.0,
+             stake > 0 ? (r.RoundSd() + r.RoundSdHalfWidth()) / stake : 0.0);
+  fmt::print(out, "  round win bands    ");
+  for (int b = 0; b < kRoundBands; ++b)
+    fmt::print(out, "{}{} {:.4f} %", b ? ", " : "", RoundBandName(b), 100 * Per(r.roundBands[static_cast<size_t>(b)], r.rounds));
+  fmt::print(out, " of the stake\n");
   fmt::print(out, "  free-spin awards   {} ({} per paid spin, {} during series), mean {:.2f} spins\n",
              r.freeSpinAwards, OneIn(r.freeSpinAwards - r.freeSpinAwardsInSeries, r.paidSpins),
              r.freeSpinAwardsInSeries, Per(r.freeSpinsAwarded, r.freeSpinAwards));
@@ -221,6 +262,15 @@ std::string ReportJson(const ReportHeader& h, const SimReport& r) {
                         {"horseRace", r.rotationTriggers[5]}};
   j["chestGames"] = {{"count", r.chestGames}, {"picks", r.chestPicks}, {"won", r.chestWon}};
   j["hitFrequency"] = 100 * Per(r.winningSpins, r.spins);
+  j["roundHitFrequency"] = 100 * r.RoundHitFrequency();
+  j["roundSd"] = r.RoundSd();
+  j["roundSdCi95"] = {r.RoundSd() - r.RoundSdHalfWidth(), r.RoundSd() + r.RoundSdHalfWidth()};
+  {
+    nlohmann::json bands = nlohmann::json::array();
+    for (int b = 0; b < kRoundBands; ++b)
+      bands.push_back({{"band", RoundBandName(b)}, {"share", Per(r.roundBands[static_cast<size_t>(b)], r.rounds)}});
+    j["roundBands"] = bands;
+  }
   j["freeSpinAwards"] = {{"count", r.freeSpinAwards},
                          {"duringSeries", r.freeSpinAwardsInSeries},
                          {"perPaidSpin", Per(r.freeSpinAwards - r.freeSpinAwardsInSeries, r.paidSpins)},

@@ -38,6 +38,16 @@ inline constexpr int kWinBuckets = 7;
 const char* WinBucketName(int bucket);
 int WinBucket(double winInLineBets);
 
+// Bands of one paid round's result as a multiple of its stake:
+// 0, (0,1], (1,5], (5,20], (20,100], above 100.
+inline constexpr int kRoundBands = 6;
+const char* RoundBandName(int band);
+inline size_t RoundBand(double win, double stake) {
+  if (!(win > 0)) return 0;
+  const double x = stake > 0 ? win / stake : 1e300;
+  return 1 + static_cast<size_t>(x > 1) + (x > 5) + (x > 20) + (x > 100);
+}
+
 class SimReport {
  public:
   void Add(const SpinOutcome& s);
@@ -50,6 +60,11 @@ class SimReport {
   double totalStaked = 0, totalWon = 0;
   uint64_t rounds = 0;
   double sumW2 = 0, sumS2 = 0, sumWS = 0;  // per-round sums for the interval
+  // One paid round's result: rounds that won anything, the third and fourth
+  // power sums (the spread's own interval) and the rounds per win-size band.
+  uint64_t roundHits = 0;
+  double sumW3 = 0, sumW4 = 0;
+  std::array<uint64_t, kRoundBands> roundBands{};
   uint64_t freeSpinAwards = 0, freeSpinAwardsInSeries = 0, freeSpinsAwarded = 0;
   std::array<uint64_t, 6> bonusTriggers{};  // by bonus symbols on the line, 0..5
   uint64_t fiveOfKind = 0;
@@ -79,6 +94,12 @@ class SimReport {
   double TripsWon() const;
 
   double Rtp() const;  // percent
+  // One paid round (the paid spin, its free-spin series and their bonus
+  // games): the share that won anything and the standard deviation of its
+  // coins, with the 95 % half width of that deviation.
+  double RoundHitFrequency() const;
+  double RoundSd() const;
+  double RoundSdHalfWidth() const;
   // Half width of the 95 % interval, percent.
   double RtpHalfWidth() const;
 
@@ -123,6 +144,11 @@ inline void SimReport::Finish() {
   sumW2 += roundWin_ * roundWin_;
   sumS2 += roundStake_ * roundStake_;
   sumWS += roundWin_ * roundStake_;
+  const double w2 = roundWin_ * roundWin_;
+  sumW3 += w2 * roundWin_;
+  sumW4 += w2 * w2;
+  roundHits += roundWin_ > 0;
+  ++roundBands[RoundBand(roundWin_, roundStake_)];
   roundWin_ = roundStake_ = 0;
   open_ = false;
 }

@@ -8,6 +8,7 @@
 #include "platform/engine/settings.hpp"
 #include "platform/engine/time.hpp"
 #include "profile/find_profile.hpp"
+#include "profile/handoff_trip.hpp"
 
 namespace slots {
 
@@ -234,18 +235,27 @@ void CardGame::PlayWin() {
   PlayCarried(PlayerWins.get(), gameObject().GetComponent<eng::AudioSource>());
 }
 
+// Every decided guess is handed back and stored before it is shown, so a
+// kill from here on neither loses the amount nor pays it twice.
+void CardGame::KeepAmount() {
+  betScore.setCoins(coins);
+  KeepTripResult(engine());
+}
+
 void CardGame::Judge(bool right, float factor) {
   if (right) {
-    PlayWin();
     coins = coins * factor;
+    KeepAmount();
+    PlayWin();
     UpdateText();
     return;
   }
+  coins = 0;
+  KeepAmount();
   ShowMessage("Dealer");
   lose = true;
   auto* own = gameObject().GetComponent<eng::AudioSource>();
   if (own) own->Stop();
-  coins = 0;
   UpdateText();
   PlayCarried(DealerWins.get(), own);
   // One way back only.
@@ -279,8 +289,9 @@ void CardGame::Joker() {
   } else {
     fivejokerbr += 1;
     OnHitMe();
-    PlayWin();
     coins = coins * 2;
+    KeepAmount();
+    PlayWin();
     UpdateText();
   }
   // A spent joker stays spent, whatever happens to the visit.
@@ -296,7 +307,7 @@ eng::Routine CardGame::HideJokerPanel() {
 // --- the way back -----------------------------------------------------------------------
 
 void CardGame::Back() {
-  betScore.setCoins(coins);
+  KeepAmount();
   engine().ExitScene(DefData::mainScene);
 }
 

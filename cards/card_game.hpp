@@ -87,6 +87,7 @@ class CardGame : public eng::Behaviour {
   eng::Routine HideJokerPanel();
   // The guess was judged: pays `factor` times the stake, or loses it.
   void Judge(bool right, float factor);
+  void KeepAmount();
   void PlayWin();
   void SetJokerText();
   bool returning_ = false;

@@ -7,6 +7,7 @@
 #include "platform/engine/input.hpp"
 #include "platform/engine/ui_components.hpp"
 #include "platform/physics3d/physics3d.hpp"
+#include "profile/handoff_trip.hpp"
 
 namespace slots {
 
@@ -30,6 +31,11 @@ void AppDemo::Start() {
 }
 
 void AppDemo::UpdateRoll() {
+  // The dice have settled: their sum is the visit's result, stored before it is shown.
+  if (canPlayWinAudio && !Dice::rolling) {
+    MemoryScore::coins = static_cast<double>(Dice::Value(""));
+    KeepTripResult(engine());
+  }
   if (canPlayWinAudio && !Dice::rolling && WinAudio) {
     canPlayWinAudio = false;
     WinAudio->Play();
@@ -96,6 +102,7 @@ void AppDemo::OnGUI() {
 
 void AppDemo::Back() {
   MemoryScore::coins = static_cast<double>(Dice::Value(""));
+  KeepTripResult(engine());
   SetGravity(engine(), {0, -9.81f, 0});
   engine().ExitScene(DefData::mainScene);
 }

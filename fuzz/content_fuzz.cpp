@@ -4,54 +4,65 @@
 // input must end in a built scene or one eng::ContentError; every other
 // exception, crash, hang or sanitizer report is a fault.
 //
+// The slot scene's own file is read once: each input goes through what the
+// scene's loader does with a machine file (its fields put into the scene's
+// OrventSlots, the whole scene checked, built and started), without reading
+// the same large file again for every input.
+//
 //   scripts/fuzz [SECONDS]     builds build/fuzz and runs this target
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/backend/headless/headless_runner.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/json_content.hpp"
+#include "platform/engine/scene_file.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/plomvale_scene.hpp"
+#include "slot_engine/scene_types.hpp"
 
 namespace {
 
-// The scene reads its content from a file: one per fuzzing process.
-const std::string& ScratchFile() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("slots-fuzz-" + std::to_string(::getpid()) + ".json")).string();
-  return path;
-}
-
-bool WriteScratch(std::string_view text) {
-  FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+// The shipped scene document, as its loader reads it.
+const nlohmann::json& SlotScene() {
+  static const nlohmann::json doc = [] {
+    slots::RegisterSlotComponentTypes();
+    eng::Engine engine;
+    const auto path = engine.resources().Resolve(slots::kPlomvaleContentName);
+    if (!path) return nlohmann::json();
+    return eng::LoadJsonFile(path->string());
+  }();
+  return doc;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const nlohmann::json& shipped = SlotScene();
+  if (shipped.is_null()) __builtin_trap();  // the assets are not where the build says
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  nlohmann::json doc;
+  nlohmann::json machine;
   try {
-    doc = eng::ParseJsonContent(text, "fuzz.json");
-    slots::ParseMachineContent(doc, "fuzz.json");
+    machine = eng::ParseJsonContent(text, "fuzz.json");
+    slots::ParseMachineContent(machine, "fuzz.json");
   } catch (const eng::ContentError&) {
     return 0;
   }
   // A machine the reader accepts goes on to the scene, played in its layout.
-  if (!WriteScratch(text)) return 0;
   eng::Engine engine;
   engine.log().ClearSinks();
-  slots::RegisterPlomvaleScene(engine, slots::PlomvaleSceneOptions{ScratchFile()});
+  std::shared_ptr<const eng::ScenePlan> plan;
+  try {
+    nlohmann::json scene = shipped;
+    slots::ApplyMachineDocument(scene, machine);
+    plan = eng::ParseScene(scene, "plomvale.json", eng::SceneFileOptions{&engine});
+  } catch (const eng::ContentError&) {
+    return 0;
+  }
+  engine.RegisterScene(slots::kPlomvaleSceneName, [plan](eng::Engine& e) { eng::BuildScene(e, *plan); });
   try {
     engine.LoadSceneNow(slots::kPlomvaleSceneName);
   } catch (const eng::ContentError&) {

@@ -9,6 +9,7 @@
 #include "platform/engine/numeric.hpp"
 #include "platform/engine/operations.hpp"
 #include "platform/engine/time.hpp"
+#include "profile/handoff_trip.hpp"
 
 namespace slots {
 
@@ -61,6 +62,7 @@ void Game::CheckFinishers() {
       if (eng::AudioSource* a = EndRaceAudio.get()) a->Play();
       if (eng::AudioSource* a = HorsesNoiseAudio.get()) a->Stop();
       BetScore::coins = PlayerWins;
+      KeepTripResult(engine());  // stored before the result is shown
       log().Write("Horse race: " + h->Name + " came " + std::to_string(h->Place) + getOrdinalSuffix(h->Place) +
                   ", winnings " + eng::FormatNumber(PlayerWins));
     }

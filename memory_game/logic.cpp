@@ -9,6 +9,7 @@
 #include "memory_game/memory_card.hpp"
 #include "memory_game/shuffle.hpp"
 #include "memory_game/ui_broadcast.hpp"
+#include "profile/handoff_trip.hpp"
 
 namespace slots {
 
@@ -44,6 +45,7 @@ void Logic::GameEnd() {
     if (auto* shuffle = cam->GetComponent<Shuffle>()) shuffle->StartCoroutine("ShowAllMemoryCard");
   log().Write("Game has ended, number of tries: " + std::to_string(nroftries));
   memoryScore.setCoins(winScore);
+  KeepTripResult(engine());
   log().Write("dobili ste: " + std::to_string(winScore));
   if (eng::GameObject* ui = Find("UI Root")) BroadcastMessage(*ui, "GameFinished");
 }

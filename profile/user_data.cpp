@@ -75,7 +75,11 @@ void UserData::Awake() {
   }
   KeepBadValuesAside();
   if (firstRunUnsaved_) TakeFirstRunValues();
-  else OpenLedger();
+  else {
+    OpenLedger();
+    LoadTrip();
+    KeepBadValuesAside();
+  }
   // A free-spin series the last run left going.
   scattersLeft = std::max(0, settings().GetInt("FreeSpinsLeft"));
   totalFreeCoins = settings().GetFloat("FreeSpinsWon");

@@ -25,6 +25,7 @@
 #include "platform/engine/ledger.hpp"
 #include "profile/coin_kind.hpp"
 #include "profile/handoff.hpp"
+#include "profile/handoff_trip.hpp"
 #include "slot_engine/slot_config.hpp"
 
 namespace eng {
@@ -152,6 +153,25 @@ class UserData : public eng::Behaviour {
   // Ledger movements not yet in the store.
   size_t unsavedMovements() const { return unsaved_.size(); }
 
+  // --- trips to other scenes (handoff_trip.cpp) -----------------------------------
+  // The last trip as stored: open from the slot's leaving until its credit.
+  std::optional<TripRecord> trip;
+  // A bonus scene the last run left before its result; the slot's start
+  // takes the player back to it.
+  std::string tripToResume;
+  // Stores a new open trip (in the open store batch, if any) after settling
+  // one still open; returns its id, for the ledger rows of its stake and
+  // credit.
+  int64_t BeginTrip(std::string_view scene, double stake);
+  // Stores the open trip's hand-off value as its decided result.
+  void KeepTripResult();
+  // The open trip's id; 0 when none is open.
+  int64_t OpenTripPlay() const;
+  // Whether the ledger (or the rows on their way to it) holds the credit of `play`.
+  bool TripCredited(int64_t play) const;
+  // Marks the trip done; written with the credit's batch.
+  void CloseTrip();
+
   static constexpr int64_t kKeptPlays = 10;
   static constexpr int64_t kKeptLedgerRows = 10000;
 
@@ -216,6 +236,9 @@ class UserData : public eng::Behaviour {
   void KeepBadValuesAside();
   void LogCorrectionOnce(std::string_view key, const std::string& line);
   void TakeFirstRunValues();
+  void LoadTrip();
+  void SettleTripLeftOpen(bool atStart);
+  void StoreTrip();
   void StepStoreRetry(double dt);
   void NoteStoreResult(bool ok);
   void CountRatePrompt();

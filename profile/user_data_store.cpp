@@ -99,6 +99,7 @@ void UserData::StepStoreRetry(double dt) {
   s.SetInt("ReviewCounter", reviewCounter);
   s.SetInt("rateUsCounter", counterrateUs);
   SavePrefs();
+  StoreTrip();
   EndStoreBatch();
 }
 

@@ -50,34 +50,16 @@ bool IsPlayerToken(const std::string& token) { return IsTokenText(token, 16, 64)
 bool IsAccessCode(const std::string& code) { return IsTokenText(code, 8, 128); }
 
 LeaderboardService::LeaderboardService(LeaderboardConfig config, std::unique_ptr<LeaderboardStore> store)
-    : config_(std::move(config)), store_(std::move(store)) {}
-
-bool LeaderboardService::TakeToken(const std::string& address) {
-  const Clock::time_point now = now_();
-  std::lock_guard lock(bucketsMutex_);
-  if (buckets_.size() > 4096) {
-    // Forget the addresses that have been quiet long enough to be full again.
-    for (auto it = buckets_.begin(); it != buckets_.end();) {
-      const double refill = std::chrono::duration<double>(now - it->second.at).count() * config_.requestsPerSecond;
-      it = it->second.tokens + refill >= config_.burst ? buckets_.erase(it) : std::next(it);
-    }
-  }
-  auto [it, fresh] = buckets_.try_emplace(address, Bucket{config_.burst, now});
-  Bucket& b = it->second;
-  if (!fresh) {
-    const double elapsed = std::max(0.0, std::chrono::duration<double>(now - b.at).count());
-    b.tokens = std::min(config_.burst, b.tokens + elapsed * config_.requestsPerSecond);
-    b.at = now;
-  }
-  if (b.tokens < 1) return false;
-  b.tokens -= 1;
-  return true;
-}
+    : config_(std::move(config)), store_(std::move(store)), budget_(config_.requestsPerSecond, config_.burst) {}
 
 std::optional<ServiceReply> LeaderboardService::Admit(const std::string& address, const std::string& code,
                                                       Access access) {
   if (!config_.enabled() || !store_) return Error(503, "the leaderboard is not set up on this server");
-  if (!TakeToken(address)) return Error(429, "too many requests; try again in a moment");
+  if (const Admission a = budget_.Take(address); !a.allowed) {
+    ServiceReply refused = Error(429, "too many requests; try again in a moment");
+    refused.retryAfterSeconds = a.retryAfterSeconds;
+    return refused;
+  }
   if (code.empty()) return Error(401, std::string("missing ") + kLeaderboardCodeHeader + " header");
   // The private code may read too; the public one never writes.
   const bool ok = SameCode(code, config_.privateCode) || (access == Access::Read && SameCode(code, config_.publicCode));

@@ -12,13 +12,12 @@
 // its own request budget (429 when spent).
 #include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "server/leaderboard_store.hpp"
+#include "server/rate_limit.hpp"
 
 namespace slots::server {
 
@@ -34,7 +33,8 @@ struct LeaderboardConfig {
 
 struct ServiceReply {
   int status = 200;
-  std::string body;  // JSON
+  std::string body;           // JSON
+  int retryAfterSeconds = 0;  // with 429: sent as Retry-After
 };
 
 class LeaderboardService {
@@ -49,23 +49,17 @@ class LeaderboardService {
 
   LeaderboardStore* store() const { return store_.get(); }
   // Tests move the clock of the request budget.
-  void SetClock(std::function<Clock::time_point()> now) { now_ = std::move(now); }
+  void SetClock(std::function<Clock::time_point()> now) { budget_.SetClock(std::move(now)); }
 
  private:
   enum class Access { Read, Write };
   // Nothing (go on) or the refusal to send.
   std::optional<ServiceReply> Admit(const std::string& address, const std::string& code, Access access);
-  bool TakeToken(const std::string& address);
 
-  struct Bucket {
-    double tokens = 0;
-    Clock::time_point at;
-  };
   LeaderboardConfig config_;
   std::unique_ptr<LeaderboardStore> store_;
-  std::mutex bucketsMutex_;
-  std::map<std::string, Bucket> buckets_;
-  std::function<Clock::time_point()> now_ = [] { return Clock::now(); };
+  // The board's own budget, on top of the server's: guessing codes stays slow.
+  RateLimiter budget_;
 };
 
 // A player token: 16 to 64 letters, digits, '-' or '_'.

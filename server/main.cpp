@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "server/slots_server.hpp"
 
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
                  "Leaderboard store: sqlite (leaderboard.db in $SLOTS_SERVER_DATA, default "
                  "~/.local/share/dravolk-slots-server), sqlite:PATH, or redis://HOST:PORT (shared by several servers)")
       ->capture_default_str();
+  std::string webRoot;
+  std::vector<std::string> webOrigins;
+  app.add_option("--web", webRoot, "Also serve the browser build's page from this folder (e.g. build/web)");
+  app.add_option("--web-origin", webOrigins,
+                 "An origin (https://host[:port]) whose pages may call the API; loopback pages always may");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -74,6 +80,23 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "slots-server: " << e.what() << "\n";
     return 1;
+  }
+  if (!webRoot.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(webRoot) / "index.html", ec)) {
+      std::cerr << "slots-server: --web " << webRoot << " has no index.html (build it with scripts/web)\n";
+      return 2;
+    }
+    config.web.root = webRoot;
+    LogLine("slots-server: serving the browser page from " + webRoot);
+  }
+  for (const std::string& origin : webOrigins) {
+    if (!slots::server::IsOrigin(origin)) {
+      std::cerr << "slots-server: --web-origin wants scheme://host[:port] with no path, e.g. https://play.example.com; got \""
+                << origin << "\"\n";
+      return 2;
+    }
+    config.web.origins.push_back(origin);
   }
   // The access codes are secrets: the environment may set them instead of the file.
   FromEnvironment("SLOTS_LEADERBOARD_PUBLIC_CODE", config.leaderboard.publicCode);

@@ -177,6 +177,31 @@ ServerConfig ParseServerConfig(const std::string& text, const std::string& file)
     number("requestsPerSecond", lb.requestsPerSecond);
     number("burst", lb.burst);
   }
+  if (auto it = doc.find("workerThreads"); it != doc.end()) {
+    if (!it->is_number_integer() || it->get<long long>() < 1 || it->get<long long>() > 1024)
+      Fail(file, "workerThreads", "expected a whole number from 1 to 1024");
+    c.workerThreads = it->get<int>();
+  }
+  if (auto it = doc.find("rateLimit"); it != doc.end()) {
+    if (!it->is_object()) Fail(file, "rateLimit", "expected an object");
+    RateLimitConfig& rl = c.rateLimit;
+    for (auto [key, out] : {std::pair{"requestsPerSecond", &rl.requestsPerSecond}, std::pair{"burst", &rl.burst}}) {
+      auto v = it->find(key);
+      if (v == it->end()) continue;
+      if (!v->is_number() || v->get<double>() < 1 || v->get<double>() > 1e7)
+        Fail(file, std::string("rateLimit.") + key, "expected a number from 1 to 10000000");
+      *out = v->get<double>();
+    }
+    if (auto v = it->find("trustedProxies"); v != it->end()) {
+      if (!v->is_array()) Fail(file, "rateLimit.trustedProxies", "expected a list of IP addresses");
+      for (const auto& a : *v) {
+        const std::string address = Text(a, file, "rateLimit.trustedProxies");
+        if (!IsIpAddress(address))
+          Fail(file, "rateLimit.trustedProxies", "\"" + address + "\" is not an IPv4 or IPv6 address");
+        rl.trustedProxies.push_back(address);
+      }
+    }
+  }
   return c;
 }
 
@@ -193,7 +218,10 @@ std::string SourceAdsReply(const ServerConfig& config, const std::string& bundle
   if (it == config.bundles.end()) return "none";
   const BundleConfig& b = it->second;
   std::string out = "ad";
-  for (size_t i = 0; i < 4; ++i) out += "|" + (i < b.sources.size() ? std::to_string(b.sources[i]) : std::string("0"));
+  for (size_t i = 0; i < 4; ++i) {
+    out += '|';
+    out += i < b.sources.size() ? std::to_string(b.sources[i]) : std::string("0");
+  }
   if (!b.networksOff.empty()) {
     out += "|net|" + std::to_string(b.networksOff.size());
     for (const auto& n : b.networksOff) out += "|" + n;

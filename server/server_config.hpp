@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "server/leaderboard_service.hpp"
+#include "server/rate_limit.hpp"
+#include "server/web_files.hpp"
 
 namespace slots::server {
 
@@ -44,6 +46,14 @@ struct ServerConfig {
   std::vector<Creative> creatives;
   // The online leaderboard: its two access codes and the per-address budget.
   LeaderboardConfig leaderboard;
+  // Every client's request budget over all routes, and the proxies whose
+  // X-Forwarded-For is believed.
+  RateLimitConfig rateLimit;
+  // Threads answering requests, each holding one connection at a time.
+  int workerThreads = 64;
+  // The browser build's page and the origins whose pages may call the API
+  // (set from the command line, not the file).
+  WebFolder web;
 };
 
 // Throws std::runtime_error with a one-line reason.

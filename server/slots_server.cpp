@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "server/country_lookup.hpp"
+#include "server/rate_limit.hpp"
+#include "server/web_files.hpp"
 
 namespace slots::server {
 namespace {
@@ -38,7 +40,10 @@ std::vector<std::string> SplitComma(const std::string& s) {
 
 }  // namespace
 
+constexpr const char* kCreativePrefix = "/slots/house/creative/";
+
 struct SlotsServer::Impl {
+  SlotsServer& self;
   ServerConfig config;
   std::string dataDir;
   LogSink log;
@@ -49,10 +54,12 @@ struct SlotsServer::Impl {
   std::mutex randomMutex;
   std::mt19937 rng{std::random_device{}()};
   LeaderboardService board;
+  RateLimiter limiter;
 
-  Impl(ServerConfig c, std::string d, LogSink l, std::unique_ptr<LeaderboardStore> store)
-      : config(std::move(c)), dataDir(std::move(d)), log(std::move(l)),
-        countries(config.geoipDatabase, config.geoipV6Database), board(config.leaderboard, std::move(store)) {}
+  Impl(SlotsServer& s, ServerConfig c, std::string d, LogSink l, std::unique_ptr<LeaderboardStore> store)
+      : self(s), config(std::move(c)), dataDir(std::move(d)), log(std::move(l)),
+        countries(config.geoipDatabase, config.geoipV6Database), board(config.leaderboard, std::move(store)),
+        limiter(config.rateLimit.requestsPerSecond, config.rateLimit.burst) {}
 
   void Log(const std::string& line) {
     if (log) log(line);
@@ -77,7 +84,7 @@ struct SlotsServer::Impl {
     return it->second.fillRate >= 1 || (it->second.fillRate > 0 && Draw() < it->second.fillRate);
   }
 
-  void HouseAd(const httplib::Request& req, httplib::Response& res) {
+  void HouseAd(const httplib::Request& req, httplib::Response& res, const std::string&) {
     const std::string sdk = req.get_param_value("sdk");
     const std::string kind = req.get_param_value("kind");
     if (!IsKind(kind)) return Text(res, 400, "kind must be banner, interstitial or video");
@@ -100,8 +107,12 @@ struct SlotsServer::Impl {
     Text(res, 200, "nofill");
   }
 
-  void CreativeFile(const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1];
+  void CreativeFile(const httplib::Request& req, httplib::Response& res, const std::string&) {
+    // "/slots/house/creative/ID.svg"; the path is already decoded, so "../x" shows up as an id that is not one.
+    const std::string rest = req.path.substr(std::string_view(kCreativePrefix).size());
+    if (rest.size() <= 4 || rest.compare(rest.size() - 4, 4, ".svg") != 0) return Text(res, 404, "no such creative");
+    const std::string id = rest.substr(0, rest.size() - 4);
+    if (!IsCreativeId(id)) return Text(res, 404, "no such creative");
     auto it = std::find_if(config.creatives.begin(), config.creatives.end(), [&](const Creative& c) { return c.id == id; });
     if (it == config.creatives.end()) return Text(res, 404, "no such creative");
     std::ifstream in(dataDir + "/" + it->file, std::ios::binary);
@@ -112,36 +123,101 @@ struct SlotsServer::Impl {
     res.set_content(ss.str(), "image/svg+xml");
   }
 
-  void Routes(SlotsServer& self) {
-    http.Get("/slots/sourceads.php", [this](const httplib::Request& req, httplib::Response& res) {
-      if (!req.has_param("bundle")) return Text(res, 400, "missing bundle");
-      const std::string bundle = req.get_param_value("bundle");
-      if (!IsBundleId(bundle)) return Text(res, 400, "bad bundle");
-      Text(res, 200, SourceAdsReply(config, bundle));
+  // One route: a method and an exact path (or, with `prefix`, the start of one).
+  struct Route {
+    const char* method;
+    const char* path;
+    bool prefix;
+    void (Impl::*answer)(const httplib::Request&, httplib::Response&, const std::string& client);
+  };
+
+  void SourceAds(const httplib::Request& req, httplib::Response& res, const std::string&) {
+    if (!req.has_param("bundle")) return Text(res, 400, "missing bundle");
+    const std::string bundle = req.get_param_value("bundle");
+    if (!IsBundleId(bundle)) return Text(res, 400, "bad bundle");
+    Text(res, 200, SourceAdsReply(config, bundle));
+  }
+  void Country(const httplib::Request&, httplib::Response& res, const std::string& client) {
+    Text(res, 200, self.CountryReply(client));
+  }
+
+  // The leaderboard: the access code comes only from its header, so it never
+  // shows in an address or the access log.
+  static void Reply(httplib::Response& res, const ServiceReply& r) {
+    res.status = r.status;
+    res.set_content(r.body, "application/json");
+    if (r.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(r.retryAfterSeconds));
+  }
+  void BoardTop(const httplib::Request& req, httplib::Response& res, const std::string& client) {
+    Reply(res, board.Top(client, req.get_header_value(kLeaderboardCodeHeader), req.has_param("count"),
+                         req.get_param_value("count")));
+  }
+  void BoardPlayer(const httplib::Request& req, httplib::Response& res, const std::string& client) {
+    Reply(res, board.Player(client, req.get_header_value(kLeaderboardCodeHeader), req.has_param("name"),
+                            req.get_param_value("name")));
+  }
+  void BoardAdd(const httplib::Request& req, httplib::Response& res, const std::string& client) {
+    Reply(res, board.Add(client, req.get_header_value(kLeaderboardCodeHeader), req.body));
+  }
+
+  static constexpr Route kRoutes[] = {
+      {"GET", "/slots/sourceads.php", false, &Impl::SourceAds},
+      {"GET", "/slots/country-code.php", false, &Impl::Country},
+      {"GET", "/slots/house/ad", false, &Impl::HouseAd},
+      {"GET", kCreativePrefix, true, &Impl::CreativeFile},
+      {"GET", "/slots/leaderboard/top", false, &Impl::BoardTop},
+      {"GET", "/slots/leaderboard/player", false, &Impl::BoardPlayer},
+      {"POST", "/slots/leaderboard/scores", false, &Impl::BoardAdd},
+  };
+
+  // The client a request counts against (and whose country is asked).
+  std::string ClientOf(const httplib::Request& req) const {
+    return ClientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), config.rateLimit.trustedProxies);
+  }
+
+  // Spends one token of the client's budget; false, with the 429 in `res`,
+  // when there is none left.
+  bool Admit(const httplib::Request& req, httplib::Response& res) {
+    const Admission admitted = limiter.Take(ClientOf(req));
+    if (admitted.allowed) return true;
+    Text(res, 429, "too many requests; try again in a moment");
+    res.set_header("Retry-After", std::to_string(admitted.retryAfterSeconds));
+    return false;
+  }
+
+  static bool Matches(const Route& r, const std::string& path) {
+    return r.prefix ? path.rfind(r.path, 0) == 0 : path == r.path;
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res) {
+    if (!Admit(req, res)) return;
+    // HEAD is answered as GET (the HTTP library leaves the body out).
+    const std::string method = req.method == "HEAD" ? "GET" : req.method;
+    for (const Route& r : kRoutes)
+      if (method == r.method && Matches(r, req.path)) return (this->*r.answer)(req, res, ClientOf(req));
+    Text(res, 404, "not found");
+  }
+
+  void Routes() {
+    // Every request spends a token of its client's budget before anything
+    // else is looked at, whatever route (or none) it asks for.
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      return Admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
     });
-    http.Get("/slots/country-code.php", [&self](const httplib::Request& req, httplib::Response& res) {
-      Text(res, 200, self.CountryReply(req.remote_addr));
-    });
-    http.Get("/slots/house/ad", [this](const httplib::Request& req, httplib::Response& res) { HouseAd(req, res); });
-    http.Get(R"(/slots/house/creative/([A-Za-z0-9_-]{1,64})\.svg)",
-             [this](const httplib::Request& req, httplib::Response& res) { CreativeFile(req, res); });
-    // The leaderboard: the access code comes only from its header, so it never
-    // shows in an address or the access log.
-    auto reply = [](httplib::Response& res, const ServiceReply& r) {
-      res.status = r.status;
-      res.set_content(r.body, "application/json");
-    };
-    http.Get("/slots/leaderboard/top", [this, reply](const httplib::Request& req, httplib::Response& res) {
-      reply(res, board.Top(req.remote_addr, req.get_header_value(kLeaderboardCodeHeader), req.has_param("count"),
-                           req.get_param_value("count")));
-    });
-    http.Get("/slots/leaderboard/player", [this, reply](const httplib::Request& req, httplib::Response& res) {
-      reply(res, board.Player(req.remote_addr, req.get_header_value(kLeaderboardCodeHeader), req.has_param("name"),
-                              req.get_param_value("name")));
-    });
-    http.Post("/slots/leaderboard/scores", [this, reply](const httplib::Request& req, httplib::Response& res) {
-      reply(res, board.Add(req.remote_addr, req.get_header_value(kLeaderboardCodeHeader), req.body));
-    });
+    for (const Route& r : kRoutes) {
+      std::string pattern;
+      for (const char* c = r.path; *c; ++c) {
+        if (std::string_view(".^$|()[]{}*+?\\").find(*c) != std::string_view::npos) pattern += '\\';
+        pattern += *c;
+      }
+      if (r.prefix) pattern += ".*";
+      const auto answer = [this, r](const httplib::Request& req, httplib::Response& res) {
+        (this->*r.answer)(req, res, ClientOf(req));
+      };
+      if (std::string_view(r.method) == "POST") http.Post(pattern, answer);
+      else http.Get(pattern, answer);
+    }
+    MountWebFolder(http, config.web);  // the browser build's page, last: the API's routes come first
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
       if (res.body.empty()) Text(res, res.status, res.status == 404 ? "not found" : "bad request");
     });
@@ -155,6 +231,10 @@ struct SlotsServer::Impl {
     http.set_payload_max_length(64 * 1024);
     http.set_keep_alive_timeout(1);
     http.set_keep_alive_max_count(1000);
+    // Each thread serves one connection at a time, for as long as it is kept
+    // alive: more threads than busy connections, or the rest wait their turn.
+    const size_t workers = static_cast<size_t>(config.workerThreads);
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     // Small replies go out at once (no wait for the peer's delayed ACK).
     http.set_tcp_nodelay(true);
     http.set_read_timeout(5, 0);
@@ -163,9 +243,13 @@ struct SlotsServer::Impl {
 };
 
 SlotsServer::SlotsServer(ServerConfig config, std::string dataDir, LogSink log, std::unique_ptr<LeaderboardStore> board)
-    : impl_(std::make_unique<Impl>(std::move(config), std::move(dataDir), std::move(log), std::move(board))) {
-  impl_->Routes(*this);
+    : impl_(std::make_unique<Impl>(*this, std::move(config), std::move(dataDir), std::move(log), std::move(board))) {
+  impl_->Routes();
 }
+
+void SlotsServer::Handle(const httplib::Request& req, httplib::Response& res) { impl_->Handle(req, res); }
+
+RateLimiter& SlotsServer::limiter() { return impl_->limiter; }
 
 SlotsServer::~SlotsServer() { Stop(); }
 

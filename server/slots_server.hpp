@@ -7,8 +7,11 @@
 //                                        of the game's three ad SDKs
 //   GET /slots/house/creative/ID.svg     a creative's picture
 //   /slots/leaderboard/...               the online leaderboard (leaderboard_service.hpp)
+//   GET /...                             the browser build's page, with --web (web_files.hpp)
 // One access-log line per request: address, method, path (never the query),
-// status, bytes and time.
+// status, bytes and time. Every request first spends one token of its
+// client's budget (rate_limit.hpp); a client out of tokens gets 429 with
+// Retry-After, whatever it asked for.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +19,14 @@
 
 #include "server/server_config.hpp"
 
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
 namespace slots::server {
+
+class RateLimiter;
 
 class SlotsServer {
  public:
@@ -39,6 +49,13 @@ class SlotsServer {
   // What the country endpoint answers for a caller's address.
   std::string CountryReply(const std::string& address) const;
   LeaderboardService& leaderboard();
+  RateLimiter& limiter();
+
+  // Answers one request as the HTTP library hands it over (path decoded,
+  // query in params), without any socket: the client's budget, then the
+  // same routes the connections are served by (the browser page aside).
+  // What the request fuzzer drives.
+  void Handle(const httplib::Request& req, httplib::Response& res);
 
  private:
   struct Impl;

@@ -355,6 +355,9 @@ class OrventSlots final : public eng::Behaviour {
   void ShowUserData();
   void EndExternalBonusGame();
   void SaveData();
+  // Trips stored across a kill (bonus_trips.cpp).
+  void ResumeTrip();
+  void CreditTrip(double amount, CoinKind kind);
 
   // --- helpers --------------------------------------------------------------------------
   // The line bet in force: the bet table's entry at the truncated bet index,

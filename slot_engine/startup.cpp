@@ -189,7 +189,7 @@ eng::Routine OrventSlots::StartRoutine() {
   wildIconID = FirstOfType(iconInfo, IconInfo::IconType::Wild, wildIconID);
 
   if (UserData* u = profile(); u && u->isDoubleWinScene) {
-    AddCoins(BetScore::coins, true, CoinKind::GambleReturn);
+    CreditTrip(BetScore::coins, CoinKind::GambleReturn);
     displayWinningEffects = true;
     u->isDoubleWinScene = false;
     u->interstitialCounter += 1;
@@ -206,17 +206,17 @@ eng::Routine OrventSlots::StartRoutine() {
     u->winDoubleBet = false;
     u->isDoubleWinScene = false;
     if (u->isWheelScene) {
-      AddCoins(WheelScore::coins, true, CoinKind::TripCredit);
+      CreditTrip(WheelScore::coins, CoinKind::TripCredit);
       EndExternalBonusGame();
     }
     u->isWheelScene = false;
     if (u->isMemoryScene) {
-      AddCoins(MemoryScore::coins, true, CoinKind::TripCredit);
+      CreditTrip(MemoryScore::coins, CoinKind::TripCredit);
       EndExternalBonusGame();
     }
     u->isMemoryScene = false;
     if (u->isHorceRace) {
-      AddCoins(BetScore::coins, true, CoinKind::TripCredit);
+      CreditTrip(BetScore::coins, CoinKind::TripCredit);
       EndExternalBonusGame();
     }
 
@@ -254,6 +254,8 @@ eng::Routine OrventSlots::StartRoutine() {
     if (auto* c = cam->GetComponent<eng::Camera>()) c->SetAspect(0.5859375f);
   if (u && u->review)
     if (auto* panel = RateUsPanel.get()) panel->SetActive(true);
+  // A bonus game the last run left before its result is played now.
+  if (u && !u->tripToResume.empty()) ResumeTrip();
 }
 
 // Back from a bonus trip: the profile's displays show again, controls unlock

@@ -2,11 +2,15 @@
 // race), the card gamble and the leaderboard trips. A trip resets the coin
 // value its scene writes, marks the profile with the trip under way and
 // loads the scene; the start routine credits the value on the way back.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/numeric.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "profile/find_profile.hpp"
 #include "profile/handoff.hpp"
@@ -82,9 +86,48 @@ eng::Routine OrventSlots::BonusTrip(const BonusTripInfo& trip) {
   if (!u) co_return;
   ClearValue(trip.value);
   SaveData();
+  // Stored before the scene opens, so its result is kept from the moment it is decided.
+  u->BeginTrip(trip.scene, 0);
   u->*trip.flag = true;
   HideUserData();
   engine().ExitScene(trip.scene);
+}
+
+// Back to the bonus scene the last run left before its result, under the
+// trip it began then.
+void OrventSlots::ResumeTrip() {
+  UserData* u = profile();
+  if (!u || u->tripToResume.empty()) return;
+  const std::string scene = std::exchange(u->tripToResume, std::string());
+  for (const BonusTripInfo& t : {kWheelTrip, kMemoryTrip, kDiceTrip, kHorseRaceTrip}) {
+    if (scene != t.scene) continue;
+    if (RefuseTrip(t.name, t.scene)) return;  // it stays open for a run that plays it
+    log().Write(std::string(t.name) + ": back to \"" + t.scene + "\" for the bonus game the last run left");
+    u->inBonusGame = u->inExternalBonusGame = true;
+    ClearValue(t.value);
+    SaveData();
+    u->*t.flag = true;
+    HideUserData();
+    engine().ExitScene(t.scene);
+    return;
+  }
+}
+
+// A trip's coins on the way back: credited with the trip's id and the trip
+// closed in one transaction, once only.
+void OrventSlots::CreditTrip(double amount, CoinKind kind) {
+  UserData* u = profile();
+  if (!u) return;
+  const int64_t play = u->OpenTripPlay();
+  if (play != 0 && u->TripCredited(play)) {
+    log().Write("The trip " + std::to_string(play) + " is already credited; its coins are not paid again");
+    u->CloseTrip();
+    return;
+  }
+  UserData::StoreBatch batch(*u);
+  u->AddCoins(amount, true, eng::TruncSat<int>(static_cast<double>(u->currentBet)), kind, play);
+  totalPayout += amount;
+  u->CloseTrip();
 }
 
 eng::Routine OrventSlots::Wheel() { return BonusTrip(kWheelTrip); }
@@ -124,7 +167,13 @@ void OrventSlots::Double() {
   if (!u->winDoubleBet) return;
   u->winDoubleBet = false;
   u->isDoubleWinScene = true;
-  u->MoveCoins(-totalPayout, CoinKind::GambleStake);
+  {
+    // The stake and the open trip land together: a kill cannot part them.
+    UserData::StoreBatch batch(*u);
+    const int64_t play = u->BeginTrip("Blackjack", totalPayout);
+    u->MoveCoins(-totalPayout, CoinKind::GambleStake, play);
+    log().Write("Double: the gamble on " + eng::FormatNumber(totalPayout) + " coins opens (trip " + std::to_string(play) + ")");
+  }
   u->fluxCoins = u->coins;
   engine().ExitScene("Blackjack");
 }
@@ -144,7 +193,7 @@ void OrventSlots::SaveData() {
 }
 
 
-void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene) {
+void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene, double gambleStake) {
   const eng::Template* registered = engine.FindTemplate(kUserDataTemplateName);
   UserData* u = FindOrCreateProfile(engine, registered ? *registered : UserDataTemplate());
   if (!u) return;
@@ -157,6 +206,7 @@ void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene) {
     if (scene != t.scene) continue;
     u->inBonusGame = u->inExternalBonusGame = true;
     ClearValue(t.value);
+    u->BeginTrip(t.scene, 0);
     u->*t.flag = true;
     leave();
     return;
@@ -164,7 +214,15 @@ void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene) {
   if (scene == "Blackjack" || scene == "LeaderBoardSampleScene") {
     Score::coins = u->coins;
     BetScore::coins = 0;
-    if (scene == "Blackjack") u->isDoubleWinScene = true;
+    if (scene == "Blackjack") {
+      u->isDoubleWinScene = true;
+      const double stake = std::isfinite(gambleStake) ? std::clamp(gambleStake, 0.0, std::max(0.0, u->coins)) : 0.0;
+      UserData::StoreBatch batch(*u);
+      const int64_t play = u->BeginTrip(scene, stake);
+      u->MoveCoins(-stake, CoinKind::GambleStake, play);
+      u->fluxCoins = u->coins;
+      BetScore::coins = stake;
+    }
     leave();
   }
 }

@@ -18,7 +18,8 @@ void KeepPlayInTheSlot(eng::Engine& engine);
 // Creates the profile if none exists and, for the scene of a bonus trip, the
 // card gamble or the leaderboard, sets the trip's flags and hand-off values
 // and hides the profile's displays, as the slot does before it loads the
-// scene. Other scenes get the profile only.
-void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene);
+// scene. Other scenes get the profile only. The card gamble stakes
+// `gambleStake` (at most the balance), taken as the double-up takes it.
+void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene, double gambleStake = 0);
 
 }  // namespace slots

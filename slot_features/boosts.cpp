@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "slot_features/set_shown.hpp"
 #include "platform/engine/animation.hpp"
 #include "platform/engine/application.hpp"
 #include "platform/engine/engine.hpp"
@@ -19,9 +20,6 @@ namespace {
 constexpr double kFrequencyBoostSeconds = 120;
 constexpr size_t kScatterKind = 7;  // the scatter symbol's place in the symbol table
 
-void SetShown(const eng::Ref<eng::GameObject>& panel, bool on) {
-  if (eng::GameObject* go = panel.get()) go->SetActive(on);
-}
 
 void SetInteractable(const eng::Ref<eng::Button>& button, bool on) {
   if (eng::Button* b = button.get()) b->interactable = on;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "slot_features/set_shown.hpp"
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/camera.hpp"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr float kPickReach = 100;  // world units a press on the chest stage reaches
 
-void SetShown(const eng::Ref<eng::GameObject>& object, bool on) {
-  if (eng::GameObject* go = object.get()) go->SetActive(on);
-}
 
 template <typename T>
 T* On(const eng::Ref<eng::GameObject>& object) {

@@ -4,6 +4,7 @@
 // features (free_bonus.cpp, boosts.cpp).
 #include <string>
 
+#include "slot_features/set_shown.hpp"
 #include "platform/engine/audio.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/input.hpp"
@@ -21,9 +22,6 @@ bool Shown(const eng::Ref<eng::GameObject>& panel) {
   return go && go->activeInHierarchy();
 }
 
-void SetShown(const eng::Ref<eng::GameObject>& panel, bool on) {
-  if (eng::GameObject* go = panel.get()) go->SetActive(on);
-}
 
 void OpenAddress(eng::Engine& e, const std::string& url, const char* what) {
   if (!IsOpenableAddress(url)) {

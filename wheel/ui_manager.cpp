@@ -9,6 +9,7 @@
 #include "platform/engine/animation.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/settings.hpp"
+#include "profile/handoff_trip.hpp"
 #include "wheel/spin_turn_timer.hpp"
 #include "wheel/spin_wheel.hpp"
 #include "wheel/spin_wheel_setup.hpp"
@@ -111,6 +112,7 @@ void UIManager::OnClickPaidSpin() {
   // handed the visit's winnings, never a price.
   ShowChange(-SpinWheelSetup::Instance(engine().resources(), log()).spinTurnCost);
   wheelScore.setCoins(visitWins_);
+  slots::KeepTripResult(engine());
   if (eng::Button* b = spinBtnPaid.get()) b->interactable = false;
   if (SpinWheel* w = SpinWheel::Instance(engine())) w->StartSpin();
 }
@@ -119,6 +121,7 @@ void UIManager::ManipulateCoins(std::int32_t val) {
   // The slot is handed everything this visit won, never less than nothing.
   visitWins_ = std::max(0.0, visitWins_ + static_cast<double>(val));
   wheelScore.setCoins(visitWins_);
+  slots::KeepTripResult(engine());  // stored before the change is shown
   ShowChange(val);
   if (val > 0)
     if (eng::AudioSource* a = winSound.get()) a->Play();

@@ -80,7 +80,7 @@ float AnimationCurve::Evaluate(float t) const {
 
 namespace {
 
-Vec3 Apply(const Vec3Curves& c, Vec3 v, float t) {
+Vec3 ApplyCurves(const Vec3Curves& c, Vec3 v, float t) {
   if (!c.x.empty()) v.x = c.x.Evaluate(t);
   if (!c.y.empty()) v.y = c.y.Evaluate(t);
   if (!c.z.empty()) v.z = c.z.Evaluate(t);
@@ -100,9 +100,9 @@ void SetAlpha(GameObject& go, bool children, float a) {
 
 void AnimationClip::SampleAt(GameObject& target, float t) const {
   Transform& tr = target.transform();
-  if (!localPosition.empty()) tr.SetLocalPosition(Apply(localPosition, tr.localPosition(), t));
-  if (!localScale.empty()) tr.SetLocalScale(Apply(localScale, tr.localScale(), t));
-  if (!localEulerAngles.empty()) tr.SetLocalEulerAngles(Apply(localEulerAngles, tr.localEulerAngles(), t));
+  if (!localPosition.empty()) tr.SetLocalPosition(ApplyCurves(localPosition, tr.localPosition(), t));
+  if (!localScale.empty()) tr.SetLocalScale(ApplyCurves(localScale, tr.localScale(), t));
+  if (!localEulerAngles.empty()) tr.SetLocalEulerAngles(ApplyCurves(localEulerAngles, tr.localEulerAngles(), t));
   if (!alpha.empty()) {
     const float a = Clamp01(alpha.Evaluate(t));
     SetAlpha<SpriteRenderer>(target, alphaIncludesChildren, a);

@@ -164,9 +164,10 @@ UiElement* Engine::UiElementAt(Vec2 p) const {
 }
 
 void Engine::ProcessPointerOnUi() {
-  Vec2 p = input_.mousePosition();
+  const UiPointer pointer = input_.uiPointer();
+  const Vec2 p = pointer.position;
   Vec2 size{static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
-  if (input_.GetMouseButtonDown()) {
+  if (pointer.down) {
     // An open drop-down list takes the next press wherever it lands.
     for (Dropdown* d : FindObjectsOfType<Dropdown>())
       if (d->isExpanded()) {
@@ -180,10 +181,10 @@ void Engine::ProcessPointerOnUi() {
     uiPressed_ = el;
     if (auto* b = dynamic_cast<Button*>(el)) b->SetPressed(true);
     if (auto* d = dynamic_cast<Dropdown*>(el)) d->PressAt(p, size);
-  } else if (!input_.GetMouseButton() && !input_.GetMouseButtonUp()) {
+  } else if (!pointer.held && !pointer.up) {
     pointerOverUi_ = false;
   }
-  if (input_.GetMouseButtonUp()) {
+  if (pointer.up) {
     if (auto* b = dynamic_cast<Button*>(uiPressed_.get())) {
       b->SetPressed(false);
       // A click is a release over the button the press began on.
@@ -280,11 +281,11 @@ void Engine::TickComponents(float dt) {
 void Engine::RunGui() {
   GuiInput in;
   in.screenSize = {static_cast<float>(screen_.width), static_cast<float>(screen_.height)};
-  Vec2 m = input_.mousePosition();
-  in.pointer = {m.x, static_cast<float>(screen_.height) - m.y};
-  in.pointerDown = input_.GetMouseButtonDown();
-  in.pointerHeld = input_.GetMouseButton();
-  in.pointerUp = input_.GetMouseButtonUp();
+  const UiPointer pointer = input_.uiPointer();
+  in.pointer = {pointer.position.x, static_cast<float>(screen_.height) - pointer.position.y};
+  in.pointerDown = pointer.down;
+  in.pointerHeld = pointer.held;
+  in.pointerUp = pointer.up;
   in.typed = input_.inputString();
   in.backspace = input_.GetKeyDown(Key::Backspace) ? 1 : 0;
   in.enter = input_.GetKeyDown(Key::Return);

@@ -116,6 +116,17 @@ void Input::Apply(const InputEvent& e) {
   }
 }
 
+UiPointer Input::uiPointer() const {
+  UiPointer p{GetMouseButtonDown(), GetMouseButton(), GetMouseButtonUp(), mousePosition_};
+  if (simulateMouseWithTouches || captured_ || p.down || p.held || p.up || touches_.empty()) return p;
+  const Touch& t = touches_.front();
+  p.position = t.position;
+  p.down = t.phase == TouchPhase::Began;
+  p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  p.held = !p.up;
+  return p;
+}
+
 Touch Input::GetTouch(int i) const {
   if (i < 0 || i >= touchCount()) return Touch{0, {}, {}, TouchPhase::Ended};
   return touches_[static_cast<size_t>(i)];

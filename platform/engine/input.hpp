@@ -32,6 +32,12 @@ struct InputEvent {
   std::string text; // Text events
 };
 
+// The pointer as the screen's UI (buttons, the GUI pass) takes it.
+struct UiPointer {
+  bool down = false, held = false, up = false;
+  Vec2 position;
+};
+
 class Input {
  public:
   // Queues an event for the input phase of the frame `framesFromNow`
@@ -71,6 +77,10 @@ class Input {
 
   // Touches also act as pointer presses (the first finger drives the pointer).
   bool simulateMouseWithTouches = false;
+  // The pointer, or else the first finger: a phone's buttons answer a finger
+  // whether or not the game lets touches drive the pointer (that switch is
+  // for the presses on scene objects).
+  UiPointer uiPointer() const;
   bool touchSupported = true;
 
  private:

@@ -48,10 +48,10 @@ void RenderFrame::Clear() {
 
 namespace {
 
-enum class Kind { Sprite, Label, Line, Mesh, Particles };
+enum class ItemKind { Sprite, Label, Line, Mesh, Particles };
 
 struct Item {
-  Kind kind;
+  ItemKind kind;
   const Component* c;
   int layer;
   int order;
@@ -120,9 +120,9 @@ struct MeshTri {
   float depth() const { return (z[0] + z[1] + z[2]) / 3; }
 };
 
-class Builder {
+class FrameBuilder {
  public:
-  Builder(Engine& e, const Viewport& box, RenderAssets& assets, RenderFrame& f)
+  FrameBuilder(Engine& e, const Viewport& box, RenderAssets& assets, RenderFrame& f)
       : engine_(e), box_(box), assets_(assets), f_(f) {}
 
   void Build() {
@@ -261,7 +261,7 @@ class Builder {
     // Every visible renderer, then one sort: layer, order, farther first.
     items_.clear();
     size_t seq = 0;
-    auto add = [&](Kind k, const Component& c, const std::string& layer, int order) {
+    auto add = [&](ItemKind k, const Component& c, const std::string& layer, int order) {
       items_.push_back({k, &c, LayerIndex(layer), order, cam.SortDistance(c.transform().position()), seq++});
     };
     bool meshes = false;
@@ -271,19 +271,19 @@ class Builder {
         const Component* c = comp.get();
         if (!c->alive()) continue;
         if (auto* s = dynamic_cast<const SpriteRenderer*>(c)) {
-          if (Shown(*s) && s->sprite.valid()) add(Kind::Sprite, *s, s->sortingLayer, s->sortingOrder);
+          if (Shown(*s) && s->sprite.valid()) add(ItemKind::Sprite, *s, s->sortingLayer, s->sortingOrder);
         } else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
-          if (Shown(*t) && !t->text.empty()) add(Kind::Label, *t, t->sortingLayer, t->sortingOrder);
+          if (Shown(*t) && !t->text.empty()) add(ItemKind::Label, *t, t->sortingLayer, t->sortingOrder);
         } else if (auto* l = dynamic_cast<const LineRenderer*>(c)) {
-          if (Shown(*l) && l->positions.size() >= 2) add(Kind::Line, *l, l->sortingLayer, l->sortingOrder);
+          if (Shown(*l) && l->positions.size() >= 2) add(ItemKind::Line, *l, l->sortingLayer, l->sortingOrder);
         } else if (auto* m = dynamic_cast<const MeshRenderer*>(c)) {
           if (Shown(*m)) {
-            add(Kind::Mesh, *m, m->sortingLayer, m->sortingOrder);
+            add(ItemKind::Mesh, *m, m->sortingLayer, m->sortingOrder);
             items_.back().depth = cam.SortDistance(m->bounds().center);
             meshes = true;
           }
         } else if (auto* p = dynamic_cast<const ParticleSystem*>(c)) {
-          if (Shown(*p) && p->particleCount() > 0) add(Kind::Particles, *p, p->sortingLayer, p->sortingOrder);
+          if (Shown(*p) && p->particleCount() > 0) add(ItemKind::Particles, *p, p->sortingLayer, p->sortingOrder);
         }
       }
     }
@@ -297,15 +297,15 @@ class Builder {
     for (size_t i = 0; i < items_.size(); ++i) {
       const Item& it = items_[i];
       switch (it.kind) {
-        case Kind::Sprite: Sprite1(cam, *static_cast<const SpriteRenderer*>(it.c)); break;
-        case Kind::Label: Label(cam, *static_cast<const TextLabel*>(it.c)); break;
-        case Kind::Line: Line(cam, *static_cast<const LineRenderer*>(it.c)); break;
-        case Kind::Particles: Particles(cam, *static_cast<const ParticleSystem*>(it.c)); break;
-        case Kind::Mesh: {
+        case ItemKind::Sprite: Sprite1(cam, *static_cast<const SpriteRenderer*>(it.c)); break;
+        case ItemKind::Label: Label(cam, *static_cast<const TextLabel*>(it.c)); break;
+        case ItemKind::Line: Line(cam, *static_cast<const LineRenderer*>(it.c)); break;
+        case ItemKind::Particles: Particles(cam, *static_cast<const ParticleSystem*>(it.c)); break;
+        case ItemKind::Mesh: {
           // The meshes of one sort bucket are drawn together, triangle by
           // triangle from the farthest, so one mesh can stand on another.
           const bool firstOfBucket = std::none_of(items_.begin(), items_.begin() + static_cast<long>(i), [&](const Item& o) {
-            return o.kind == Kind::Mesh && o.layer == it.layer && o.order == it.order;
+            return o.kind == ItemKind::Mesh && o.layer == it.layer && o.order == it.order;
           });
           if (firstOfBucket) MeshBucket(cam, i);
           break;
@@ -627,7 +627,7 @@ class Builder {
     int count = 0;
     for (size_t i = first; i < items_.size(); ++i) {
       const Item& it = items_[i];
-      if (it.kind != Kind::Mesh || it.layer != head.layer || it.order != head.order) continue;
+      if (it.kind != ItemKind::Mesh || it.layer != head.layer || it.order != head.order) continue;
       CollectMesh(cam, *static_cast<const MeshRenderer*>(it.c), tris_);
       ++count;
     }
@@ -873,7 +873,7 @@ class Builder {
 }  // namespace
 
 void BuildRenderFrame(Engine& engine, const Viewport& viewport, RenderAssets& assets, RenderFrame& frame) {
-  Builder(engine, viewport, assets, frame).Build();
+  FrameBuilder(engine, viewport, assets, frame).Build();
 }
 
 }  // namespace eng

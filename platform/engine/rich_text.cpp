@@ -46,17 +46,17 @@ std::optional<float> ParseSize(std::string_view v) {
   return f;
 }
 
-enum class Kind { Bold, Italic, Color, Size };
+enum class TagKind { Bold, Italic, Color, Size };
 
-struct Open {
-  Kind kind;
+struct OpenTag {
+  TagKind kind;
   Color color;
   float size = 0;
 };
 
 struct Tag {
   bool closing = false;
-  Open open{};
+  OpenTag open{};
 };
 
 // Recognises one tag body (the text between '<' and '>').
@@ -65,25 +65,25 @@ std::optional<Tag> ParseTag(std::string_view body) {
   if (!body.empty() && body[0] == '/') {
     t.closing = true;
     body.remove_prefix(1);
-    if (body == "b") t.open.kind = Kind::Bold;
-    else if (body == "i") t.open.kind = Kind::Italic;
-    else if (body == "color") t.open.kind = Kind::Color;
-    else if (body == "size") t.open.kind = Kind::Size;
+    if (body == "b") t.open.kind = TagKind::Bold;
+    else if (body == "i") t.open.kind = TagKind::Italic;
+    else if (body == "color") t.open.kind = TagKind::Color;
+    else if (body == "size") t.open.kind = TagKind::Size;
     else return std::nullopt;
     return t;
   }
-  if (body == "b") { t.open.kind = Kind::Bold; return t; }
-  if (body == "i") { t.open.kind = Kind::Italic; return t; }
+  if (body == "b") { t.open.kind = TagKind::Bold; return t; }
+  if (body == "i") { t.open.kind = TagKind::Italic; return t; }
   if (body.starts_with("color=")) {
     auto c = ParseMarkupColor(body.substr(6));
     if (!c) return std::nullopt;
-    t.open = {Kind::Color, *c, 0};
+    t.open = {TagKind::Color, *c, 0};
     return t;
   }
   if (body.starts_with("size=")) {
     auto s = ParseSize(body.substr(5));
     if (!s) return std::nullopt;
-    t.open = {Kind::Size, {}, *s};
+    t.open = {TagKind::Size, {}, *s};
     return t;
   }
   return std::nullopt;
@@ -109,16 +109,16 @@ std::optional<Color> ParseMarkupColor(std::string_view value) {
 
 std::vector<TextRun> ParseRichText(std::string_view text, Color color, float size) {
   std::vector<TextRun> runs;
-  std::vector<Open> stack;
+  std::vector<OpenTag> stack;
   std::string pending;
 
   auto style = [&] {
     TextRun r{{}, color, size, false, false};
-    for (const Open& o : stack) {
-      if (o.kind == Kind::Bold) r.bold = true;
-      if (o.kind == Kind::Italic) r.italic = true;
-      if (o.kind == Kind::Color) r.color = o.color;
-      if (o.kind == Kind::Size) r.size = o.size;
+    for (const OpenTag& o : stack) {
+      if (o.kind == TagKind::Bold) r.bold = true;
+      if (o.kind == TagKind::Italic) r.italic = true;
+      if (o.kind == TagKind::Color) r.color = o.color;
+      if (o.kind == TagKind::Size) r.size = o.size;
     }
     return r;
   };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -571,10 +573,32 @@ void BuildScene(Engine& engine, const ScenePlan& plan) {
   BuildInto(engine, plan, nullptr);
 }
 
+namespace {
+
+// The documents of scene files loaded with an edit, kept for the whole run
+// while their file stays as it was: each load copies one and edits the copy
+// (another machine in the slot scene, once per simulation or fuzz input)
+// instead of reading the same large file again.
+nlohmann::json EditableSceneDocument(const std::string& path, const SourceStamp& stamp) {
+  static std::mutex guard;
+  static std::map<std::string, std::pair<SourceStamp, std::shared_ptr<const nlohmann::json>>> kept;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (auto it = kept.find(path); it != kept.end() && it->second.first == stamp) return *it->second.second;
+  }
+  auto doc = std::make_shared<const nlohmann::json>(LoadSceneDocument(path));
+  std::lock_guard<std::mutex> lock(guard);
+  kept[path] = {stamp, doc};
+  return *doc;
+}
+
+}  // namespace
+
 void RegisterSceneFile(Engine& engine, std::string name, std::string resource,
                        std::function<void(nlohmann::json&)> edit) {
   // The checked plan is kept while its files stay as they were, so a scene
-  // loaded again is only built; a scene with an edit is read every time.
+  // loaded again is only built; a scene with an edit is checked every time (its
+  // edit may read other files), from a kept copy of its document.
   auto kept = std::make_shared<std::shared_ptr<const ScenePlan>>();
   engine.RegisterPreparedScene(
       std::move(name), [resource, edit = std::move(edit), kept](Engine& e) -> SceneBuilder {
@@ -586,7 +610,7 @@ void RegisterSceneFile(Engine& engine, std::string name, std::string resource,
                                        [](const SourceStamp& s) { return s == StampOf(s.path); });
         if (!fresh) {
           const SourceStamp stamp = StampOf(path->string());
-          nlohmann::json doc = LoadSceneDocument(path->string());
+          nlohmann::json doc = edit ? EditableSceneDocument(path->string(), stamp) : LoadSceneDocument(path->string());
           if (edit) edit(doc);
           SceneFileOptions options;
           options.engine = &e;

@@ -1,4 +1,5 @@
 #include "slot_engine/rules/exact_return.hpp"
+#include "slot_engine/rules/bit_count.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -8,78 +9,14 @@
 #include <fmt/format.h>
 
 #include "slot_engine/rules/bonus_rotation.hpp"
+#include "slot_engine/rules/draw_law.hpp"
 #include "slot_engine/rules/payout.hpp"
+#include "slot_engine/rules/spin_moments.hpp"
 #include "slot_engine/rules/symbol_draw.hpp"
 
 namespace slots::rules {
 namespace {
 
-// Strips shorter than this show part of the previous face (positions 0-3).
-constexpr int kIndependentStrip = 2 * kNumSlots;
-
-// The draw's law and the pending-piece chain of one table and geometry.
-struct DrawLaw {
-  WildRange wild;
-  int states = 1;                        // pending counts 0 .. states - 1
-  std::vector<int> outcome;              // symbols one draw can give (a wild as its first piece)
-  std::vector<double> chance;            // their probabilities
-  double wildChance = 0;
-  // Per reel: P(pending at the face's first position = s | carried in = s0), [s0 * states + s].
-  std::array<std::vector<double>, kNumReels> faceStart;
-};
-
-DrawLaw MakeDrawLaw(const ExactMachine& m) {
-  DrawLaw d;
-  const std::span<const SymbolRule> table = m.table;
-  const int n = static_cast<int>(table.size());
-  if (n < 2) throw ExactRefusal("the symbol table has fewer than 2 entries, so no symbol is ever drawn");
-  d.wild = FindWildRange(table, m.wildIconID);
-  std::vector<uint64_t> weight(table.size(), 0);
-  uint64_t total = 0;
-  for (int k = 0; k + 1 < n; ++k) {
-    const uint64_t c = AcceptedSteps(DrawDivisor(table, d.wild, k));
-    weight[static_cast<size_t>(d.wild.Contains(k) ? d.wild.first : k)] += c;
-    total += c;
-  }
-  if (total == 0) throw ExactRefusal("no entry of the symbol table can be drawn");
-  for (size_t k = 0; k < weight.size(); ++k) {
-    if (weight[k] == 0) continue;
-    d.outcome.push_back(static_cast<int>(k));
-    d.chance.push_back(static_cast<double>(weight[k]) / static_cast<double>(total));
-    if (d.wild.count > 0 && static_cast<int>(k) == d.wild.first) d.wildChance = d.chance.back();
-  }
-  d.states = std::max(d.wild.count, 1);
-  const size_t s = static_cast<size_t>(d.states);
-  for (int r = 0; r < kNumReels; ++r) {
-    const int len = StripLength(m.geometry, r);
-    if (len < kIndependentStrip)
-      throw ExactRefusal(fmt::format(
-          "reel {}'s strip has {} positions: below {} the face still shows part of the previous spin's face, so a "
-          "spin's result depends on the spin before (give the strips at least {} positions: iconsPerReel >= {})",
-          r, len, kIndependentStrip, kIndependentStrip, kIndependentStrip));
-    auto& start = d.faceStart[static_cast<size_t>(r)];
-    start.assign(s * s, 0.0);
-    for (size_t s0 = 0; s0 < s; ++s0) {
-      std::vector<double> p(s, 0.0), next(s);
-      p[s0] = 1;
-      for (int t = 0; t < len - kNumSlots; ++t) {
-        std::fill(next.begin(), next.end(), 0.0);
-        for (size_t q = 0; q < s; ++q) {
-          if (q > 0) next[q - 1] += p[q];
-          else if (s > 1) {
-            next[s - 1] += p[0] * d.wildChance;
-            next[0] += p[0] * (1 - d.wildChance);
-          } else {
-            next[0] += p[0];
-          }
-        }
-        p.swap(next);
-      }
-      for (size_t q = 0; q < s; ++q) start[s0 * s + q] = p[q];
-    }
-  }
-  return d;
-}
 
 // Walks one column's four draws (bottom row first) from a pending count:
 // calls visit(symbol, row) for each drawn cell on every branch. The state
@@ -281,7 +218,7 @@ ExactFigures ComputeExact(const ExactMachine& m) {
     throw ExactRefusal(fmt::format("the active lines must be from 1 to {}, got {}", m.lines.size(), m.lineCount));
   if (!(m.lineBet >= 0) || !std::isfinite(m.lineBet))
     throw ExactRefusal(fmt::format("the line bet {} is not a number of at least 0", m.lineBet));
-  const DrawLaw d = MakeDrawLaw(m);
+  const DrawLaw d = MakeDrawLaw(m.table, m.wildIconID, m.geometry);
   const std::span<const SymbolRule> table = m.table;
   auto typeOf = [&](int k) { return table[static_cast<size_t>(k)].iconType; };
 
@@ -355,7 +292,7 @@ ExactFigures ComputeExact(const ExactMachine& m) {
       if (p == 0) continue;
       int state = 0;
       for (uint32_t lm : lineMask) {
-        const int n = std::popcount(static_cast<uint32_t>(mk) & lm);
+        const int n = Bits(static_cast<uint32_t>(mk) & lm);
         if (n >= 3) state = n;
       }
       f.bonusState[static_cast<size_t>(state)] += p;
@@ -393,6 +330,14 @@ ExactFigures ComputeExact(const ExactMachine& m) {
     found = std::max(found, static_cast<double>(eval.TotalWin()));
   }
   f.largestExact = found >= bound * (1 - 1e-12);
+
+  // The spread, from the pairs of lines.
+  const SpinMoments sm = ComputeSpinMoments(
+      {table, m.wildIconID, m.geometry, std::span<const LineRows>(m.lines).first(static_cast<size_t>(m.lineCount)),
+       m.order});
+  const double scale = ApplyPayoutBoosts(1.0f, m.doubleWinPayout, m.tripleWinPayout) * static_cast<double>(m.lineBet);
+  f.spinWinSecond = sm.second * scale * scale;
+  for (size_t n = 0; n < sm.byScatters.size(); ++n) f.spinWinByScatters[n] = sm.byScatters[n] * scale;
   if (f.largestExact) f.largestSpinWin = found;
   return f;
 }

@@ -68,6 +68,10 @@ struct ExactFigures {
   double largestSpinWin = 0;
   bool largestExact = false;
 
+  // The spread of one spin's line win: E[win^2] and E[win * 1{n scatters}].
+  double spinWinSecond = 0;
+  std::array<double, kFaceCells + 1> spinWinByScatters{};
+
   double TotalBet(const ExactMachine& m) const { return static_cast<double>(m.lineBet) * m.lineCount; }
 };
 

@@ -1,4 +1,5 @@
 #include "slot_engine/rules/payout.hpp"
+#include "slot_engine/rules/bit_count.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -31,13 +32,6 @@ constexpr size_t kBlock = 64;                        // lines per block
 constexpr uint32_t kCells = (1u << kFaceCells) - 1;
 constexpr int kDirect = FaceSummary::kDirectLabels;
 
-// Bits set in a 32-bit mask (portable and branch-free; no popcnt instruction assumed).
-inline int Bits(uint32_t x) {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-  return static_cast<int>((x * 0x01010101u) >> 24);
-}
 
 // The line's five cells of a face mask as a 5-bit word, d0 in bit 0.
 inline uint32_t LineWord(uint32_t faceMask, const PreparedLine& p) {

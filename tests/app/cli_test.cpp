@@ -12,28 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_slots.hpp"
 #include "platform/engine/json_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-};
-
-Result RunSlots(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + " " + std::string(SLOTS_BINARY_DIR) + "/slots " + args + " 2>&1";
-  Result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = testing_support::CommandResult;
+using testing_support::RunSlots;
+using testing_support::ReadFile;
 
 std::string TempDir(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("slots-cli-" + name + "-" + std::to_string(::getpid()));
@@ -148,10 +135,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Every file of a folder but the debug log, with its bytes.
 std::map<std::string, std::string> Stored(const fs::path& dir) {

@@ -72,6 +72,12 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
                "bonus games per spin");
     EXPECT_NEAR(static_cast<double>(sim.freeSpins) / static_cast<double>(sim.paidSpins), f.freeSpinsPerRound,
                 0.25 * f.freeSpinsPerRound + 1e-3);
+    // The spread of one paid round, worked out from the pairs of lines,
+    // against the rounds' own sample deviation and its interval.
+    const RtpResult::Level& level = exact.levels.front();
+    EXPECT_NEAR(sim.RoundSd(), level.roundSd, 2 * sim.RoundSdHalfWidth())
+        << "exact sd " << level.roundSd << ", simulated " << sim.RoundSd() << " +- " << sim.RoundSdHalfWidth();
+    EXPECT_NEAR(level.roundMean / level.totalBet * 100, exact.Total(), 1e-9);
   }
 }
 

@@ -102,6 +102,28 @@ TEST(MathChunks, TheFiguresDependOnTheSeedNotOnTheThreadCount) {
   EXPECT_EQ(one.sumW2, four.sumW2);
 }
 
+// The figures a seed gives are fixed: a faster sampler or evaluation must
+// deal and judge exactly the same spins. Recorded from the shipped machine;
+// a deliberate change of its content (or of the draws) records them anew.
+TEST(MathChunks, ASeedGivesTheFiguresItAlwaysGave) {
+  const MachineContent content = LoadMachineContent(DefaultSceneContentPath());
+  const std::vector<float> chest = LoadChestValues(DefaultSceneContentPath());
+  SimOptions o;
+  o.spins = 200000;
+  o.seed = 20261224;
+  o.threads = 2;
+  o.progress = false;
+  o.trips = TripPayouts{};  // the machine alone
+  const SimReport r = SimulateMath(content, o, chest);
+  EXPECT_EQ(r.spins, 205810u);
+  EXPECT_EQ(r.winningSpins, 63453u);
+  EXPECT_EQ(r.freeSpinAwards, 1702u);
+  EXPECT_EQ(r.chestGames, 97u);
+  EXPECT_EQ(r.roundHits, 62701u);
+  EXPECT_DOUBLE_EQ(r.totalWon, 7656550.0);
+  EXPECT_DOUBLE_EQ(r.chestWon, 4920.0);
+}
+
 TEST(BoostNames, EveryNameRoundTripsAndOthersAreRefused) {
   for (SimBoost b : {SimBoost::None, SimBoost::Double, SimBoost::Triple, SimBoost::MoreBonus, SimBoost::MoreScatter})
     EXPECT_EQ(SimBoostFromName(SimBoostName(b)), b);

@@ -20,39 +20,21 @@
 #include "platform/engine/log.hpp"
 #include "platform/store/sqlite_settings.hpp"
 #include "profile/user_data.hpp"
+#include "support/run_slots.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteFile(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
-struct Result {
-  int code;
-  std::string out;
-};
-
-Result RunSlots(const std::string& args) {
-  const std::string cmd = std::string(SLOTS_BINARY_DIR) + "/slots " + args + " 2>&1";
-  Result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = testing_support::CommandResult;
+using testing_support::RunSlots;
+using testing_support::ReadFile;
 
 // A store with some content, closed (so all of it is in the main file).
 std::string RealStore(const fs::path& scratch) {

@@ -10,7 +10,7 @@ using namespace eng;
 
 namespace {
 
-struct PressCounter final : Behaviour {
+struct SpinPressCounter final : Behaviour {
   int downs = 0, ups = 0;
   void OnMouseDown() override { ++downs; }
   void OnMouseUp() override { ++ups; }
@@ -29,7 +29,7 @@ TEST(SpinKey, TapsTheSpinButtonThroughTheSlotCamera) {
   auto& button = e.CreateGameObject("Spin Button");
   button.transform().SetPosition({1.5f, -3, 0});
   button.AddComponent<BoxCollider>();
-  auto& counter = button.AddComponent<PressCounter>();
+  auto& counter = button.AddComponent<SpinPressCounter>();
   HeadlessRunner run(e);
   run.RunFrames(1);
 

@@ -46,6 +46,8 @@ TEST(ServerConfig, RefusesMalformedFilesWithTheFieldNamed) {
       {R"({"creatives": [{"id": "x", "file": "../../etc/passwd"}]})", "inside the data folder"},
       {R"({"creatives": [{"id": "a/b", "file": "a.svg"}]})", "ids are"},
       {R"({"creatives": [{"id": "a", "file": "a.svg", "color": "red"}]})", "#RRGGBB"},
+      {R"({"workerThreads": 0})", "workerThreads"},
+      {R"({"workerThreads": 2.5})", "workerThreads"},
   };
   for (const auto& c : cases) {
     try {

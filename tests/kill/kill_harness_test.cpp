@@ -5,6 +5,11 @@
 // may be missing its stake or be paid twice, and the next start must settle
 // what the kill left pending.
 //
+// Some runs aim at the trips: the bot started inside a bonus scene and killed
+// there, or just after the scene's result was stored (before the slot credits
+// it), or in the card gamble with its stake out. A trip's credit (or the
+// gamble's refund) must then come exactly once, for the amount stored.
+//
 // SLOTS_KILLS sets the number of kills (default 200; scripts/kill-harness
 // runs 2000), SLOTS_KILL_LANES the data folders killed side by side, and
 // SLOTS_GAME the game binary (default: this build's).
@@ -19,19 +24,23 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/engine/ledger.hpp"
+#include "profile/handoff_trip.hpp"
 #include "slot_engine/play_record.hpp"
 #include "support/temp_dir.hpp"
 
@@ -58,7 +67,20 @@ struct StoreView {
     std::optional<slots::SpinRecord> spin;
   };
   std::vector<Play> plays;
+  bool hasTrip = false;
+  std::string tripText;
+  std::optional<slots::TripRecord> trip;
 };
+
+// How a run is ended.
+enum class Aim {
+  Anywhere,      // at a random instant of play (spinning by itself or the bot)
+  InBonusScene,  // the bot started inside a bonus scene, killed at a random instant
+  ResultStored,  // the same, killed just after the scene's result was stored
+  GambleStake,   // the bot started in the card gamble with its stake out, killed at a random instant
+};
+
+constexpr const char* kBonusScenes[] = {"demo", "memorygame_qx", "demoDice", "HorseRaceGame"};
 
 bool ReadStore(const fs::path& file, StoreView* v, std::string* error) {
   sqlite3* db = nullptr;
@@ -100,6 +122,11 @@ bool ReadStore(const fs::path& file, StoreView* v, std::string* error) {
     v->rows.push_back({sqlite3_column_int64(st, 0), text(st, 1), sqlite3_column_double(st, 2),
                        sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4)});
   });
+  ok = ok && each("SELECT type, value FROM settings WHERE key = 'BonusTrip'", [&](sqlite3_stmt* st) {
+    v->hasTrip = true;
+    v->tripText = text(st, 1);
+    if (sqlite3_column_int(st, 0) == 2) v->trip = slots::DecodeTripRecord(v->tripText, nullptr);
+  });
   ok = ok && each("SELECT id, settled, data FROM plays ORDER BY id", [&](sqlite3_stmt* st) {
     v->plays.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1) != 0,
                         slots::DecodeSpinRecord(text(st, 2))});
@@ -124,10 +151,23 @@ class Lane {
     std::error_code ec;
     const auto logBefore = fs::exists(logFile, ec) ? fs::file_size(logFile, ec) : 0;
     const bool duringStart = std::uniform_int_distribution<int>(0, 3)(rng_) == 0;
-    // Half the runs are the bot playing the whole game (trips, the gamble, offers, panels), half plain spins.
-    const bool bot = std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
-    const pid_t pid = Start(bot ? std::vector<std::string>{"--bot", "--seconds", "3600"}
-                                : std::vector<std::string>{"--autospin"});
+    // Of the runs past the start: a third aimed at a trip; of the rest, half
+    // the bot playing the whole game (trips, the gamble, offers, panels), half plain spins.
+    Aim aim = Aim::Anywhere;
+    if (!duringStart && std::uniform_int_distribution<int>(0, 2)(rng_) == 0)
+      aim = static_cast<Aim>(std::uniform_int_distribution<int>(1, 3)(rng_));
+    const bool bot = aim != Aim::Anywhere || std::uniform_int_distribution<int>(0, 1)(rng_) == 0;
+    std::vector<std::string> args = bot ? std::vector<std::string>{"--bot", "--seconds", "3600"}
+                                        : std::vector<std::string>{"--autospin"};
+    if (aim == Aim::InBonusScene || aim == Aim::ResultStored) {
+      args.push_back("--scene");
+      args.push_back(kBonusScenes[std::uniform_int_distribution<size_t>(0, std::size(kBonusScenes) - 1)(rng_)]);
+    }
+    if (aim == Aim::GambleStake) {
+      // Straight into the gamble with a stake out, as the double-up leaves for it.
+      args.insert(args.end(), {"--scene", "Blackjack", "--stake", std::to_string(std::uniform_int_distribution<int>(1, 400)(rng_))});
+    }
+    const pid_t pid = Start(args);
     if (pid < 0) {
       faults->push_back("cannot start the game");
       return false;
@@ -137,6 +177,18 @@ class Lane {
       while (std::chrono::steady_clock::now() < giveUp && !Started(logFile, logBefore))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (aim == Aim::ResultStored) {
+      // Waits for the moment (a while at most), then kills within a frame or a few.
+      const char* mark = "UserData: the result of trip";
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAimWaitMs);
+      while (std::chrono::steady_clock::now() < giveUp && !Logged(logFile, logBefore, mark))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (Logged(logFile, logBefore, mark)) ++aimedHits_[static_cast<int>(aim)];
+      // The game runs faster than the clock: a few milliseconds are many frames.
+      ms = std::uniform_int_distribution<int>(0, 8)(rng_);
+    }
+    if (aim == Aim::GambleStake) ms = std::uniform_int_distribution<int>(5, 250)(rng_);
+    ++aimed_[static_cast<int>(aim)];
     std::this_thread::sleep_for(std::chrono::milliseconds(duringStart ? ms / 3 : ms));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -150,12 +202,14 @@ class Lane {
   }
 
   // Whether the log written since `from` shows the game past its start.
-  static bool Started(const fs::path& logFile, std::uintmax_t from) {
+  static bool Started(const fs::path& logFile, std::uintmax_t from) { return Logged(logFile, from, "UserData variable"); }
+
+  static bool Logged(const fs::path& logFile, std::uintmax_t from, std::string_view mark) {
     std::ifstream in(logFile, std::ios::binary);
     if (!in) return false;
     in.seekg(static_cast<std::streamoff>(from));
     const std::string added((std::istreambuf_iterator<char>(in)), {});
-    return added.find("UserData variable") != std::string::npos;
+    return added.find(mark) != std::string::npos;
   }
 
   // Runs that end by themselves, for the closing check: spinning, then
@@ -181,6 +235,8 @@ class Lane {
     std::string error;
     if (!ReadStore(dir() / "settings.db", &v, &error)) return false;
     if (!v.plays.empty() && !v.plays.back().settled) return false;
+    // A trip that owes coins (a bonus game left before its result owes none).
+    if (v.trip && !v.trip->closed && (v.trip->result || v.trip->scene == "Blackjack")) return false;
     sqlite3* db = nullptr;
     bool open = false;
     if (sqlite3_open_v2((dir() / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -221,6 +277,7 @@ class Lane {
       if (r.kind == "stake") ++stakes[r.play];
       if (r.kind == "line win") ++wins[r.play];
     }
+    CheckTrips(v, closing, fault);
     for (const auto& [play, n] : stakes)
       if (n > 1) fault("play " + std::to_string(play) + " staked " + std::to_string(n) + " times");
     for (const auto& [play, n] : wins)
@@ -261,8 +318,84 @@ class Lane {
     }
   }
 
+  // The trips: every credit and gamble return belongs to one trip and comes
+  // once; an open trip has its stake row (a gamble) and no credit yet; a
+  // trip seen open is, once done, credited with what it stored (a gamble
+  // without a result gets its stake back).
+  void CheckTrips(const StoreView& v, bool closing, const std::function<void(const std::string&)>& fault) {
+    std::map<int64_t, int> credits, gambleStakes;
+    std::map<int64_t, double> credited;
+    for (const eng::LedgerRow& r : v.rows) {
+      if (r.play == 0) continue;
+      if (r.kind == "trip credit" || r.kind == "gamble return") {
+        ++credits[r.play];
+        credited[r.play] = r.amount;
+      }
+      if (r.kind == "gamble stake") ++gambleStakes[r.play];
+    }
+    for (const auto& [play, n] : credits)
+      if (n > 1) {
+        ++paidTwice_;
+        fault("trip " + std::to_string(play) + " credited " + std::to_string(n) + " times");
+      }
+    for (const auto& [play, n] : gambleStakes)
+      if (n > 1) fault("gamble " + std::to_string(play) + " staked " + std::to_string(n) + " times");
+    if (v.hasTrip && !v.trip) return fault("the stored trip \"" + v.tripText + "\" cannot be read");
+    auto owed = [](const slots::TripRecord& t) -> std::optional<double> {
+      if (t.result) return *t.result > 0 ? t.result : std::nullopt;
+      if (t.scene == "Blackjack" && t.stake > 0) return t.stake;
+      return std::nullopt;
+    };
+    auto expect = [&](int64_t play, std::optional<double> amount, const std::string& what) {
+      const bool ok = amount ? credits[play] == 1 && credited[play] == *amount : credits[play] == 0;
+      if (ok) return;
+      if (amount && credits[play] == 0) ++coinsLost_;
+      fault("trip " + std::to_string(play) + " " + what + ": " + std::to_string(credits[play]) + " credits" +
+            (credits[play] ? " of " + std::to_string(credited[play]) : std::string()) + ", expected " +
+            (amount ? "one of " + std::to_string(*amount) : std::string("none")));
+    };
+    const slots::TripRecord* now = v.trip ? &*v.trip : nullptr;
+    if (now && !now->closed) {
+      if (credits[now->play] != 0) fault("trip " + std::to_string(now->play) + " is open but already credited");
+      if (now->scene == "Blackjack" && now->stake > 0 && gambleStakes[now->play] != 1)
+        fault("gamble " + std::to_string(now->play) + " is open without its one stake row");
+      const auto was = seen_.find(now->play);
+      const bool first = was == seen_.end();
+      if (first) ++tripsSeenOpen_;
+      if (now->result && (first || !was->second.result)) ++resultsSeenUncredited_;
+      if (first && now->scene == "Blackjack" && now->stake > 0) ++stakesSeenOut_;
+      seen_[now->play] = *now;
+      if (closing && owed(*now)) fault("trip " + std::to_string(now->play) + " is still open after a full run");
+    }
+    if (now && now->closed && closedChecked_.insert(now->play).second) expect(now->play, owed(*now), "closed");
+    // Trips seen open earlier that are done now.
+    for (auto it = seen_.begin(); it != seen_.end();) {
+      if (now && now->play == it->first && !now->closed) {
+        ++it;
+        continue;
+      }
+      const slots::TripRecord& was = it->second;
+      // A later trip took the record's place: results that never change once
+      // stored (the memory game's, the dice's, the race's) must have been paid.
+      const bool fixed = was.scene == "memorygame_qx" || was.scene == "demoDice" || was.scene == "HorseRaceGame";
+      if (!(now && now->play == it->first) && fixed && was.result && *was.result > 0)
+        expect(it->first, was.result, "done");
+      ++tripsSettled_;
+      it = seen_.erase(it);
+    }
+  }
+
   int KillDelayMs() { return std::uniform_int_distribution<int>(20, 600)(rng_); }
 
+  static constexpr int kAimWaitMs = 4000;
+  int aimed_[4] = {};
+  int aimedHits_[4] = {};
+  int tripsSeenOpen_ = 0;
+  int resultsSeenUncredited_ = 0;
+  int stakesSeenOut_ = 0;
+  int tripsSettled_ = 0;
+  int coinsLost_ = 0;
+  int paidTwice_ = 0;
   int kills_ = 0;
   int pendingFound_ = 0;
   int settledAfterRestart_ = 0;
@@ -294,6 +427,8 @@ class Lane {
   std::mt19937_64 rng_;
   testing_support::TempDir dir_{"dravolk-kill"};
   std::map<int64_t, bool> pending_;  // play id -> pays line wins
+  std::map<int64_t, slots::TripRecord> seen_;  // trips seen open, as last seen
+  std::set<int64_t> closedChecked_;           // trips whose closed record was checked
 };
 
 TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
@@ -325,22 +460,39 @@ TEST(KillHarness, KillsAtRandomInstantsLoseNoCoinAndPayNoSpinTwice) {
   }
   for (auto& t : threads) t.join();
 
-  int pending = 0, settled = 0;
+  int pending = 0, settled = 0, tripsOpen = 0, results = 0, stakes = 0, tripsDone = 0, lost = 0, twice = 0;
+  int aimed[4] = {}, hits[4] = {};
   int64_t plays = 0;
   for (const auto& lane : all) {
     pending += lane->pendingFound_;
     settled += lane->settledAfterRestart_;
     plays += lane->maxPlay_;
+    tripsOpen += lane->tripsSeenOpen_;
+    results += lane->resultsSeenUncredited_;
+    stakes += lane->stakesSeenOut_;
+    tripsDone += lane->tripsSettled_;
+    lost += lane->coinsLost_;
+    twice += lane->paidTwice_;
+    for (int a = 0; a < 4; ++a) {
+      aimed[a] += lane->aimed_[a];
+      hits[a] += lane->aimedHits_[a];
+    }
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "kill harness: " << kills << " kills over " << lanes << " data folders in " << secs << " s; "
-            << plays << " spins played; " << pending << " kills left a spin pending, " << settled
-            << " of them settled by a later start\n";
+            << plays << " spins and trips played; " << pending << " kills left a spin pending, " << settled
+            << " of them settled by a later start\n"
+            << "kill harness: aimed kills: " << aimed[1] << " in a bonus scene, " << aimed[2] << " at a stored result ("
+            << hits[2] << " reached it), " << aimed[3] << " in the gamble with its stake out\n"
+            << "kill harness: " << tripsOpen << " kills left a trip open (" << results << " with its result stored, "
+            << stakes << " the gamble with its stake out), " << tripsDone << " of them done by a later start; coins lost "
+            << lost << ", trips paid twice " << twice << "\n";
   for (const auto& f : faults)
     for (const std::string& line : f) ADD_FAILURE() << line;
   EXPECT_GT(plays, kills / 8) << "the kills came too early for spins to run";
   EXPECT_GT(pending, 0) << "no kill landed inside a spin";
   EXPECT_EQ(pending, settled);
+  EXPECT_GT(tripsOpen, 0) << "no kill landed inside a trip";
 }
 
 }  // namespace

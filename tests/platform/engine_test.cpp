@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/headless/headless_runner.hpp"
+#include "platform/engine/gui.hpp"
 #include "platform/engine/camera.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/physics.hpp"
@@ -354,6 +355,63 @@ TEST_F(EngineFixture, ScreenButtonsTakeTheirPressesFromWhatLiesBehind) {
   e.input().Inject({InputEvent::Kind::PointerUp, {10, 10}, 0, Key::Escape, {}}, 1);
   run.RunFrames(2);
   EXPECT_EQ(clicks, 1);
+}
+
+// A phone's first screens (consent, start-up, a scene opened on its own)
+// come before any scene lets touches drive the pointer: their buttons and
+// the GUI pass still answer a finger, and presses on scene objects still
+// wait for the game to ask.
+TEST_F(EngineFixture, AFingerPressesScreenButtonsWhetherOrNotTouchesDriveThePointer) {
+  struct Clickable final : Behaviour {
+    int downs = 0;
+    void OnMouseDown() override { ++downs; }
+  };
+  struct Menu final : Behaviour {
+    int clicks = 0;
+    void OnGUI() override {
+      if (engine().gui().Button({10, 10, 80, 40}, "OK")) ++clicks;
+    }
+  };
+  auto& camGo = e.CreateGameObject("cam");
+  camGo.transform().SetPosition({0, 0, -10});
+  camGo.AddComponent<Camera>();
+  auto& behind = e.CreateGameObject("scene button");
+  behind.AddComponent<BoxCollider>().size = {2, 2, 1};  // the middle of the view, away from the GUI's corner
+  auto& sceneButton = behind.AddComponent<Clickable>();
+  auto& panel = e.CreateGameObject("panel button");
+  auto& rt = panel.AddComponent<RectTransformData>();
+  rt.sizeDelta = {200, 100};
+  int clicks = 0;
+  panel.AddComponent<Button>().onClick.AddListener([&] { ++clicks; });
+  auto& menu = e.CreateGameObject("menu").AddComponent<Menu>();
+  const Vec2 centre{300, 512};
+  const Vec2 gui{50, static_cast<float>(e.screen().height) - 30};  // screen origin bottom-left
+  for (bool simulate : {false, true}) {
+    SCOPED_TRACE(simulate ? "touches drive the pointer" : "touches alone");
+    e.input().simulateMouseWithTouches = simulate;
+    const int before = clicks, guiBefore = menu.clicks;
+    e.input().InjectTouchTap(centre);
+    run.RunFrames(3);
+    EXPECT_EQ(clicks, before + 1);
+    // A finger held a while, as a person's is, and lifted on the button.
+    e.input().Inject({InputEvent::Kind::TouchDown, centre, 0, Key::Escape, {}}, 0);
+    e.input().Inject({InputEvent::Kind::TouchUp, centre, 0, Key::Escape, {}}, 5);
+    run.RunFrames(7);
+    EXPECT_EQ(clicks, before + 2);
+    e.input().InjectTouchTap(gui);
+    run.RunFrames(3);
+    EXPECT_EQ(menu.clicks, guiBefore + 1);
+    EXPECT_EQ(sceneButton.downs, 0);  // the panel took its presses
+  }
+  panel.SetActive(false);
+  e.input().simulateMouseWithTouches = false;
+  e.input().InjectTouchTap(centre);
+  run.RunFrames(3);
+  EXPECT_EQ(sceneButton.downs, 0);  // scene objects take touches only when the game asks
+  e.input().simulateMouseWithTouches = true;
+  e.input().InjectTouchTap(centre);
+  run.RunFrames(3);
+  EXPECT_EQ(sceneButton.downs, 1);
 }
 
 TEST_F(EngineFixture, EveryReleaseInAFrameCountsEvenAfterTheFirst) {

@@ -21,13 +21,13 @@ namespace {
 using eng::DateTime;
 using eng::DateTimeKind;
 
-class TempDir : public testing_support::TempDir {
+class NotifyDir : public testing_support::TempDir {
  public:
-  TempDir() : testing_support::TempDir("dravolk-notify") {}
+  NotifyDir() : testing_support::TempDir("dravolk-notify") {}
 };
 using testing_support::ReadAll;
 
-DateTime Utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+DateTime UtcAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return *DateTime::Make(y, mo, d, h, mi, s, 0, DateTimeKind::Utc);
 }
 
@@ -46,7 +46,7 @@ eng::NotificationRequest Reminder() {
 }
 
 TEST(NextFiring, FirstAfterTheDelayThenEachIntervalOncePassed) {
-  const DateTime at = Utc(2026, 1, 1);
+  const DateTime at = UtcAt(2026, 1, 1);
   constexpr std::int64_t day = 86400;
   struct Case {
     std::int64_t nowSeconds, delay, repeat, expectSeconds;
@@ -72,9 +72,9 @@ TEST(NextFiring, FirstAfterTheDelayThenEachIntervalOncePassed) {
 }
 
 TEST(DesktopNotifications, ScheduledReminderPersistsAndListsItsNextFiring) {
-  TempDir dir;
+  NotifyDir dir;
   eng::LocalClock clock(eng::TimeZone::FixedMinutes(60));
-  clock.SetFixed(Utc(2026, 12, 23, 8, 30));
+  clock.SetFixed(UtcAt(2026, 12, 23, 8, 30));
   eng::Log log;
   eng::LogCapture capture(log);
   {
@@ -97,8 +97,8 @@ TEST(DesktopNotifications, ScheduledReminderPersistsAndListsItsNextFiring) {
   auto list = again.List();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].request, Reminder());
-  EXPECT_EQ(list[0].scheduledAt, Utc(2026, 12, 23, 8, 30));
-  EXPECT_EQ(list[0].nextFiring, Utc(2026, 12, 25, 8, 30));
+  EXPECT_EQ(list[0].scheduledAt, UtcAt(2026, 12, 23, 8, 30));
+  EXPECT_EQ(list[0].nextFiring, UtcAt(2026, 12, 25, 8, 30));
   EXPECT_EQ(list[1].request.id, 7);
   EXPECT_EQ(FormatNotificationList(list, clock),
             "1  2026-12-25 09:30:00  every 48:00:00  Dravolk Slots  Your bonus is ready, click "
@@ -106,7 +106,7 @@ TEST(DesktopNotifications, ScheduledReminderPersistsAndListsItsNextFiring) {
             "7  2026-12-23 09:31:00  once  Other [2J  Your bonus is ready, click here to collect\n");
 
   clock.Advance(49 * 3600.0);  // past the first firing
-  EXPECT_EQ(again.List()[0].nextFiring, Utc(2026, 12, 27, 8, 30));
+  EXPECT_EQ(again.List()[0].nextFiring, UtcAt(2026, 12, 27, 8, 30));
 
   // Rescheduling moves the whole schedule to now.
   again.CancelNotification(7);
@@ -145,18 +145,18 @@ TEST(DesktopNotifications, BadFileIsReportedMovedAsideAndReplaced) {
       with(R"("title":"t",)", ""),
   };
   {
-    TempDir dir;
+    NotifyDir dir;
     std::ofstream(dir.path() / "notifications.json") << good;
     eng::LocalClock clock(eng::TimeZone::Utc());
     ASSERT_EQ(eng::DesktopNotifications(dir.path(), clock).List().size(), 1u);  // the base is valid
   }
   for (const std::string& bad : cases) {
     SCOPED_TRACE(bad);
-    TempDir dir;
+    NotifyDir dir;
     const fs::path file = dir.path() / "notifications.json";
     std::ofstream(file, std::ios::binary) << bad;
     eng::LocalClock clock(eng::TimeZone::Utc());
-    clock.SetFixed(Utc(2026, 1, 1));
+    clock.SetFixed(UtcAt(2026, 1, 1));
     eng::Log log;
     eng::LogCapture capture(log);
     eng::DesktopNotifications n(dir.path(), clock, &log);

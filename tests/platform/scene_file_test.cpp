@@ -206,6 +206,35 @@ TEST_F(SceneFile, ABadFileLoadsNothingAndSaysWhyOnce) {
   EXPECT_EQ(e.Find("Dial")->GetComponent<Gauge>()->level, 4);
 }
 
+// An edited scene is read from a document kept for the run: every load and
+// every engine edits a fresh copy, and a changed file is read again.
+TEST_F(SceneFile, AnEditedSceneEditsAFreshCopyEachLoadAndSeesItsFileChange) {
+  testing_support::TempDir dir("scene-edit");
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "scenes" / "dial.json") << Doc().dump();
+  auto addOne = [](json& doc) {
+    json& level = doc["objects"][0]["components"][0]["level"];
+    level = level.get<int>() + 1;
+  };
+  for (int engineRun = 0; engineRun < 2; ++engineRun) {
+    eng::Engine e;
+    e.resources().SetRoot(dir.path());
+    eng::RegisterSceneFile(e, "Dial", "scenes/dial.json", addOne);
+    for (int load = 0; load < 2; ++load) {
+      e.LoadSceneNow("Dial");
+      EXPECT_EQ(e.Find("Dial")->GetComponent<Gauge>()->level, 5) << "engine " << engineRun << ", load " << load;
+    }
+  }
+  json changed = Doc();
+  changed["objects"][0]["components"][0]["level"] = 7;
+  std::ofstream(dir.path() / "scenes" / "dial.json") << changed.dump(2);
+  eng::Engine e;
+  e.resources().SetRoot(dir.path());
+  eng::RegisterSceneFile(e, "Dial", "scenes/dial.json", addOne);
+  e.LoadSceneNow("Dial");
+  EXPECT_EQ(e.Find("Dial")->GetComponent<Gauge>()->level, 8);
+}
+
 TEST_F(SceneFile, ATemplateFileIsInstantiatedAsACloneWithItsOwnReferences) {
   testing_support::TempDir dir("scene-template");
   std::filesystem::create_directories(dir.path() / "templates");

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir : public testing_support::TempDir {
+class SettingsDir : public testing_support::TempDir {
  public:
-  TempDir() : testing_support::TempDir("dravolk-settings") {}
+  SettingsDir() : testing_support::TempDir("dravolk-settings") {}
 };
 using testing_support::ReadAll;
 
@@ -65,7 +65,7 @@ struct StoreCase {
 class SettingsSemantics : public ::testing::TestWithParam<StoreCase> {
  protected:
   void SetUp() override { store_ = GetParam().make(dir_.path(), log_); }
-  TempDir dir_;
+  SettingsDir dir_;
   eng::Log log_;
   std::unique_ptr<eng::Settings> store_;
 };
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqliteSettings, ValuesSurviveAReopenExactly) {
-  TempDir dir;
+  SettingsDir dir;
   eng::Log log;
   static constexpr char kTricky[] = "quote ' and \"; DROP TABLE settings; --\0tail \xc3\xa9";
   const std::string tricky(kTricky, sizeof kTricky - 1);
@@ -165,7 +165,7 @@ TEST(SqliteSettings, ValuesSurviveAReopenExactly) {
 // own connection and the write-ahead journal; both are checked where they are
 // set, on a new store and on a reopened one.
 TEST(SqliteSettings, TheStoreSyncsFullyInWriteAheadMode) {
-  TempDir dir;
+  SettingsDir dir;
   eng::Log log;
   for (int open = 0; open < 2; ++open) {
     SCOPED_TRACE(open == 0 ? "new store" : "reopened");
@@ -181,7 +181,7 @@ TEST(SqliteSettings, TheStoreSyncsFullyInWriteAheadMode) {
 
 // Every write the child saw complete must be there after it is killed.
 TEST(SqliteSettings, SigkillMidWritesLosesNoCompletedWrite) {
-  TempDir dir;
+  SettingsDir dir;
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   const pid_t pid = ::fork();
@@ -272,8 +272,8 @@ TEST(SqliteSettings, UnusableFileIsMovedAsideIntactAndAFreshStoreStarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    TempDir scratch;
+    SettingsDir dir;
+    SettingsDir scratch;
     const std::string bad = c.bytes(scratch.path());
     const fs::path file = dir.path() / "settings.db";
     WriteAll(file, bad);
@@ -301,7 +301,7 @@ TEST(SqliteSettings, UnusableFileIsMovedAsideIntactAndAFreshStoreStarts) {
 }
 
 TEST(SqliteSettings, FolderOrFileThatCannotBeUsedFailsWithAReason) {
-  TempDir dir;
+  SettingsDir dir;
   eng::Log log;
   std::string error;
 

@@ -9,6 +9,7 @@
 #include "bonus_fixture.hpp"
 #include "profile/find_profile.hpp"
 #include "profile/handoff.hpp"
+#include "profile/handoff_trip.hpp"
 #include "slot_features/bonus_trips.hpp"
 
 namespace slots::testing {
@@ -239,6 +240,67 @@ TEST_F(BonusTrips, EveryExitOfAScenePutsInOneLoadRequest) {
   EXPECT_TRUE(engine.ExitScene("demo"));
   run.RunFrames(1);
   EXPECT_EQ(engine.activeScene(), std::string("demo"));
+}
+
+int RowsFor(const eng::Settings& s, const std::string& kind, int64_t play) {
+  int n = 0;
+  for (const eng::LedgerRow& r : s.ledger().Rows()) n += r.kind == kind && r.play == play;
+  return n;
+}
+
+// The gamble's stake, its stored result and its return all carry the trip's
+// id, and the trip is closed with the return; a second return pays nothing.
+TEST_F(BonusTrips, AGambleIsStoredFromItsStakeToItsReturnUnderOneTripId) {
+  AddStandIn("Blackjack");
+  u->winDoubleBet = true;
+  m->totalPayout = 500;
+  const double before = u->coins;
+  m->Double();
+  ASSERT_TRUE(u->trip);
+  const int64_t play = u->trip->play;
+  EXPECT_EQ(u->OpenTripPlay(), play);
+  EXPECT_EQ(RowsFor(engine.settings(), "gamble stake", play), 1);
+  EXPECT_EQ(engine.settings().GetString(kTripKey), std::to_string(play) + "|Blackjack|500||open");
+  run.RunFrames(1);
+  ASSERT_EQ(engine.activeScene(), std::string("Blackjack"));
+  BetScore::coins = 1000;  // the guess is won
+  KeepTripResult(engine);
+  EXPECT_EQ(engine.settings().GetString(kTripKey), std::to_string(play) + "|Blackjack|500|1000|open");
+  BackToTheSlot();
+  EXPECT_DOUBLE_EQ(u->coins, before + 500);
+  EXPECT_EQ(RowsFor(engine.settings(), "gamble return", play), 1);
+  EXPECT_EQ(engine.settings().GetString(kTripKey), std::to_string(play) + "|Blackjack|500|1000|closed");
+  // Were the trip still open (its closing write lost), the ledger's row
+  // keeps a second return from paying.
+  u->trip->closed = false;
+  m->CreditTrip(1000, CoinKind::GambleReturn);
+  EXPECT_DOUBLE_EQ(u->coins, before + 500);
+  EXPECT_EQ(RowsFor(engine.settings(), "gamble return", play), 1);
+  EXPECT_EQ(u->OpenTripPlay(), 0);
+}
+
+// A bonus game the last run left before its result: the slot's start goes
+// back into it under the same trip, and its result is credited once.
+TEST_F(BonusTrips, ABonusGameLeftBeforeItsResultIsPlayedAgainFromTheSlotsStart) {
+  AddStandIn("demo");
+  AddStandIn("LeaderBoardSampleScene");
+  const int64_t play = u->BeginTrip("demo", 0);
+  u->tripToResume = "demo";  // as the profile's start finds it after a kill
+  ASSERT_TRUE(engine.ExitScene("LeaderBoardSampleScene"));
+  run.RunFrames(1);
+  ASSERT_TRUE(engine.ExitScene(kPlomvaleSceneName));
+  ASSERT_TRUE(run.RunUntil([&] { return engine.activeScene() == std::string("demo"); }, 1));
+  EXPECT_TRUE(u->isWheelScene);
+  EXPECT_TRUE(u->inBonusGame);
+  EXPECT_EQ(u->OpenTripPlay(), play);
+  const double coins = u->coins;
+  WheelScore::coins = 120;
+  KeepTripResult(engine);
+  BackToTheSlot();
+  EXPECT_DOUBLE_EQ(u->coins, coins + 120);
+  EXPECT_EQ(RowsFor(engine.settings(), "trip credit", play), 1);
+  EXPECT_EQ(u->OpenTripPlay(), 0);
+  EXPECT_EQ(engine.activeScene(), kPlomvaleSceneName);
 }
 
 // What `slots play --scene NAME` does: a fresh run starts in the bonus scene

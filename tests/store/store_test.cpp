@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ledger_row.hpp"
 #include "support/temp_dir.hpp"
 
 #include "platform/engine/ledger.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/store/sqlite_settings.hpp"
+#include "platform/backend/web/shared/browser_settings.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,14 +62,7 @@ std::unique_ptr<eng::SqliteSettings> OpenOk(const fs::path& dir, eng::Log& log) 
   return s;
 }
 
-eng::LedgerRow Row(const char* kind, double amount, double balance, int64_t play = 0) {
-  eng::LedgerRow r;
-  r.kind = kind;
-  r.amount = amount;
-  r.balance = balance;
-  r.play = play;
-  return r;
-}
+using testing_support::Row;
 
 // --- schema versions ------------------------------------------------------------------
 
@@ -247,6 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                     StoreMaker{"Sqlite",
                                [](const fs::path& d, eng::Log& log) -> std::unique_ptr<eng::Settings> {
                                  return OpenOk(d, log);
+                               }},
+                    StoreMaker{"Browser",
+                               [](const fs::path&, eng::Log& log) -> std::unique_ptr<eng::Settings> {
+                                 // One store per test: the area lives as long as the test's store.
+                                 static eng::web::MemoryArea area;
+                                 area = {};
+                                 return eng::web::BrowserSettings::Open(area, log);
                                }}),
     [](const testing::TestParamInfo<StoreMaker>& info) { return std::string(info.param.name); });
 

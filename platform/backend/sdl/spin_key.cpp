@@ -7,8 +7,10 @@
 
 namespace eng::sdl {
 
-std::optional<Vec2> SpinButtonScreenPoint(Engine& engine) {
-  GameObject* button = engine.Find(kSpinButtonName);
+std::optional<Vec2> SpinButtonScreenPoint(Engine& engine) { return ObjectScreenPoint(engine, kSpinButtonName); }
+
+std::optional<Vec2> ObjectScreenPoint(Engine& engine, std::string_view path) {
+  GameObject* button = engine.Find(path);
   if (!button) return std::nullopt;
   const Vec2 screen{static_cast<float>(engine.screen().width), static_cast<float>(engine.screen().height)};
   if (auto* rt = button->GetComponent<RectTransformData>()) {

@@ -1,0 +1,483 @@
+#include "slot_engine/rules/spin_moments.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "slot_engine/rules/draw_law.hpp"
+#include "slot_engine/rules/exact_return.hpp"
+
+namespace slots::rules {
+namespace {
+
+// One draw of the face's cells: from `pending` before, the symbol and the
+// pending count after, with its chance.
+struct Branch {
+  int symbol = 0;
+  int pendingAfter = 0;
+  double chance = 0;
+};
+
+// What the walk does next: move the pending count through a strip's hidden
+// positions, read one face cell, or close a reel (in counting order).
+struct Step {
+  enum Kind { Hidden, Cell, ReelEnd } kind = Cell;
+  int reel = 0, row = 0, position = 0;  // position: the reel's place in counting order
+  std::vector<std::vector<Branch>> branches;  // [pending before]
+  std::vector<double> hidden;                 // [from * states + to]
+};
+
+// The forward walk of the draws: every strip from its first position,
+// reel 0 first, a reel's face from its bottom row up.
+std::vector<Step> ForwardSteps(const DrawLaw& d) {
+  const int st = d.states;
+  std::vector<std::vector<Branch>> draw(static_cast<size_t>(st));
+  for (int p = 0; p < st; ++p) {
+    auto& b = draw[static_cast<size_t>(p)];
+    if (p > 0) {
+      b.push_back({d.wild.first + d.wild.count - p, p - 1, 1.0});
+      continue;
+    }
+    for (size_t j = 0; j < d.outcome.size(); ++j) {
+      const int k = d.outcome[j];
+      const int after = (d.wild.count > 1 && k == d.wild.first) ? d.wild.count - 1 : 0;
+      b.push_back({k, after, d.chance[j]});
+    }
+  }
+  std::vector<Step> steps;
+  for (int r = 0; r < kNumReels; ++r) {
+    Step h;
+    h.kind = Step::Hidden;
+    h.reel = r;
+    h.hidden = d.faceStart[static_cast<size_t>(r)];
+    steps.push_back(std::move(h));
+    for (int i = 0; i < kNumSlots; ++i) {
+      Step c;
+      c.kind = Step::Cell;
+      c.reel = r;
+      c.row = kNumSlots - 1 - i;
+      c.branches = draw;
+      steps.push_back(std::move(c));
+    }
+  }
+  return steps;
+}
+
+// The same draws read backwards (reel 4's top row first): each step's law
+// reversed with the forward marginals of the pending count. Returns the
+// steps and the law of the pending count the backward walk starts from.
+std::vector<Step> ReversedSteps(const DrawLaw& d, std::vector<double>& start) {
+  const std::vector<Step> fwd = ForwardSteps(d);
+  const size_t st = static_cast<size_t>(d.states);
+  // alpha[t]: law of the pending count before forward step t.
+  std::vector<std::vector<double>> alpha(fwd.size() + 1, std::vector<double>(st, 0.0));
+  alpha[0][0] = 1;
+  for (size_t t = 0; t < fwd.size(); ++t) {
+    auto& next = alpha[t + 1];
+    for (size_t p = 0; p < st; ++p) {
+      const double a = alpha[t][p];
+      if (a == 0) continue;
+      if (fwd[t].kind == Step::Hidden) {
+        for (size_t q = 0; q < st; ++q) next[q] += a * fwd[t].hidden[p * st + q];
+      } else {
+        for (const Branch& b : fwd[t].branches[p]) next[static_cast<size_t>(b.pendingAfter)] += a * b.chance;
+      }
+    }
+  }
+  start = alpha.back();
+  std::vector<Step> rev;
+  for (size_t t = fwd.size(); t-- > 0;) {
+    const Step& f = fwd[t];
+    const auto& before = alpha[t];
+    const auto& after = alpha[t + 1];
+    Step r;
+    r.kind = f.kind;
+    r.reel = f.reel;
+    r.row = f.row;
+    if (f.kind == Step::Hidden) {
+      r.hidden.assign(st * st, 0.0);
+      for (size_t p = 0; p < st; ++p)
+        for (size_t q = 0; q < st; ++q)
+          if (after[q] > 0) r.hidden[q * st + p] = before[p] * f.hidden[p * st + q] / after[q];
+    } else {
+      r.branches.assign(st, {});
+      for (size_t p = 0; p < st; ++p)
+        for (const Branch& b : f.branches[p]) {
+          const auto q = static_cast<size_t>(b.pendingAfter);
+          if (after[q] > 0 && before[p] > 0)
+            r.branches[q].push_back({b.symbol, static_cast<int>(p), before[p] * b.chance / after[q]});
+        }
+    }
+    rev.push_back(std::move(r));
+  }
+  return rev;
+}
+
+
+// A run as the walks keep it, 16 bits: what it is in the top bits, a symbol
+// or the index of the coins it paid below.
+constexpr uint16_t kStart = 0x0000;
+constexpr uint16_t kAlive = 0x1000;  // | id: counting for the symbol id
+constexpr uint16_t kWilds = 0x2000;  // | d0: wilds only so far
+constexpr uint16_t kPaid = 0x3000;   // | index into the distinct line values
+constexpr uint16_t kKind = 0xF000;
+constexpr uint16_t kLow = 0x0FFF;
+
+// What a run pays, as the evaluation prices it.
+struct Prices {
+  std::vector<std::array<double, kNumReels + 1>> pay;  // [symbol][run length]
+  std::vector<std::array<bool, kNumReels + 1>> future;  // [symbol][length]: some length from here on pays
+  std::vector<double> values;                           // distinct line values; values[0] = 0
+  std::vector<std::array<uint16_t, kNumReels + 1>> index;  // [symbol][length] into values
+};
+
+Prices MakePrices(std::span<const SymbolRule> table) {
+  Prices p;
+  p.values.push_back(0);
+  p.pay.resize(table.size());
+  p.future.resize(table.size());
+  p.index.resize(table.size());
+  for (size_t s = 0; s < table.size(); ++s) {
+    const SymbolRule& r = table[s];
+    auto& pay = p.pay[s];
+    pay.fill(0);
+    if (r.iconType == IconType::Normal || r.iconType == IconType::Wild) {
+      pay[2] = r.xTwo > 0 ? static_cast<double>(r.xTwo) : 0.0;
+      pay[3] = static_cast<double>(r.xThree);
+      pay[4] = static_cast<double>(r.xFour);
+      pay[5] = static_cast<double>(r.xFive);
+    }
+    bool any = false;
+    for (int len = kNumReels; len >= 0; --len) {
+      const auto l = static_cast<size_t>(len);
+      any = any || pay[l] != 0;
+      p.future[s][l] = any;
+      const auto at = std::find(p.values.begin(), p.values.end(), pay[l]);
+      p.index[s][l] = static_cast<uint16_t>(at - p.values.begin());
+      if (at == p.values.end()) p.values.push_back(pay[l]);
+    }
+  }
+  return p;
+}
+
+// Symbols a walk may swap without changing anything to come: plain symbols
+// drawn with the same chance that pay the same, and wild pieces that pay the
+// same. Runs are relabelled to the first members of their classes (the
+// first run first), so walks that differ only by such a swap merge.
+struct Symmetry {
+  std::vector<int> classOf;               // per symbol; -1: kept as it is
+  std::vector<std::vector<int>> members;  // per class, in table order
+  std::vector<int> piece;                 // per symbol: the first wild piece paying the same
+
+  void Canonical(uint16_t& a, uint16_t& b) const {
+    int fromA = -1, toA = -1;
+    auto relabel = [&](uint16_t& run) {
+      const uint16_t kind = run & kKind;
+      const int sym = run & kLow;
+      if (kind == kWilds) {
+        run = static_cast<uint16_t>(kWilds | piece[static_cast<size_t>(sym)]);
+        return;
+      }
+      if (kind != kAlive) return;
+      const int c = classOf[static_cast<size_t>(sym)];
+      if (c < 0) return;
+      const auto& m = members[static_cast<size_t>(c)];
+      int to = m[0];
+      if (fromA >= 0) {
+        // The second run: the first's label if it is the same symbol, else
+        // the class's next member when both are in this class.
+        if (sym == fromA) to = toA;
+        else if (classOf[static_cast<size_t>(fromA)] == c) to = m[1];
+      } else {
+        fromA = sym;
+        toA = to;
+      }
+      run = static_cast<uint16_t>(kAlive | to);
+    };
+    relabel(a);
+    if (fromA < 0) fromA = -2;  // a is no counting run: b takes the first member
+    relabel(b);
+  }
+};
+
+Symmetry MakeSymmetry(std::span<const SymbolRule> table, const DrawLaw& d, const std::vector<std::array<double, kNumReels + 1>>& pay) {
+  Symmetry s;
+  const size_t n = table.size();
+  s.classOf.assign(n, -1);
+  s.piece.resize(n);
+  std::vector<double> chance(n, 0.0);
+  for (size_t j = 0; j < d.outcome.size(); ++j) chance[static_cast<size_t>(d.outcome[j])] = d.chance[j];
+  for (size_t k = 0; k < n; ++k) {
+    s.piece[k] = static_cast<int>(k);
+    if (d.wild.Contains(static_cast<int>(k))) {
+      for (int p = d.wild.first; p < static_cast<int>(k); ++p)
+        if (pay[static_cast<size_t>(p)] == pay[k]) {
+          s.piece[k] = p;
+          break;
+        }
+      continue;
+    }
+    if (table[k].iconType != IconType::Normal || chance[k] == 0) continue;
+    for (size_t c = 0; c < s.members.size() && s.classOf[k] < 0; ++c) {
+      const size_t m = static_cast<size_t>(s.members[c].front());
+      if (chance[m] == chance[k] && pay[m] == pay[k]) {
+        s.classOf[k] = static_cast<int>(c);
+        s.members[c].push_back(static_cast<int>(k));
+      }
+    }
+    if (s.classOf[k] < 0) {
+      s.classOf[k] = static_cast<int>(s.members.size());
+      s.members.push_back({static_cast<int>(k)});
+    }
+  }
+  return s;
+}
+
+// Laws over small integer keys, merged as they are added.
+class Law {
+ public:
+  void Clear() {
+    for (uint32_t at : used_) slots_[at] = kEmpty;
+    used_.clear();
+    keys_.clear();
+    weights_.clear();
+  }
+  void Add(uint64_t key, double w) {
+    if (keys_.size() * 2 >= slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      const uint32_t at = slots_[i];
+      if (at == kEmpty) {
+        slots_[i] = static_cast<uint32_t>(keys_.size());
+        used_.push_back(static_cast<uint32_t>(i));
+        keys_.push_back(key);
+        weights_.push_back(w);
+        return;
+      }
+      if (keys_[at] == key) {
+        weights_[at] += w;
+        return;
+      }
+    }
+  }
+  size_t size() const { return keys_.size(); }
+  uint64_t key(size_t i) const { return keys_[i]; }
+  double weight(size_t i) const { return weights_[i]; }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static uint64_t Hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+  }
+  void Grow() {
+    slots_.assign(std::max<size_t>(256, slots_.size() * 2), kEmpty);
+    used_.clear();
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = 0; k < keys_.size(); ++k)
+      for (size_t i = Hash(keys_[k]) & mask;; i = (i + 1) & mask)
+        if (slots_[i] == kEmpty) {
+          slots_[i] = static_cast<uint32_t>(k);
+          used_.push_back(static_cast<uint32_t>(i));
+          break;
+        }
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<double> weights_;
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> used_;  // slots taken, for a quick clear
+};
+
+// Key of a walk's state: two runs, the scatters so far and the pending count.
+constexpr uint64_t Key(uint16_t a, uint16_t b, int scatters, int pending) {
+  return static_cast<uint64_t>(a) << 32 | static_cast<uint64_t>(b) << 16 | static_cast<uint64_t>(scatters) << 8 |
+         static_cast<uint64_t>(pending);
+}
+
+class Walker {
+ public:
+  Walker(const SpinMomentQuery& q, const DrawLaw& d, std::vector<Step> steps, std::vector<double> start)
+      : q_(q), d_(d), steps_(std::move(steps)), start_(std::move(start)), prices_(MakePrices(q.table)),
+        symmetry_(MakeSymmetry(q.table, d, prices_.pay)) {
+    // Off the walked lines a cell only moves the pending count (and the
+    // scatters): its draws are folded per pending count beforehand.
+    const size_t st = static_cast<size_t>(d.states);
+    folded_.resize(steps_.size());
+    for (size_t t = 0; t < steps_.size(); ++t) {
+      if (steps_[t].kind != Step::Cell) continue;
+      folded_[t].assign(st * st * 2, 0.0);
+      for (size_t p = 0; p < st; ++p)
+        for (const Branch& b : steps_[t].branches[p]) {
+          const bool scatter = q.table[static_cast<size_t>(b.symbol)].iconType == IconType::Scatter;
+          folded_[t][(p * st + static_cast<size_t>(b.pendingAfter)) * 2 + (scatter ? 1 : 0)] += b.chance;
+        }
+    }
+  }
+
+  // The joint law of the two lines' values (a line index < 0: no line) and,
+  // when asked, the scatter count: calls out(valueA, valueB, scatters, p).
+  template <typename Out>
+  void Walk(int lineA, int lineB, bool scatters, Out out) {
+    const size_t st = static_cast<size_t>(d_.states);
+    now_.Clear();
+    for (size_t p = 0; p < st; ++p)
+      if (start_[p] > 0) now_.Add(Key(kStart, kStart, 0, static_cast<int>(p)), start_[p]);
+    const auto rowOf = [&](int line, int reel) {
+      return line < 0 ? -1
+                      : std::clamp(static_cast<int>(q_.lines[static_cast<size_t>(line)][static_cast<size_t>(reel)]), 0,
+                                   kNumSlots - 1);
+    };
+    for (size_t t = 0; t < steps_.size(); ++t) {
+      const Step& step = steps_[t];
+      next_.Clear();
+      const bool onA = step.kind == Step::Cell && rowOf(lineA, step.reel) == step.row;
+      const bool onB = step.kind == Step::Cell && rowOf(lineB, step.reel) == step.row;
+      for (size_t i = 0; i < now_.size(); ++i) {
+        const uint64_t k = now_.key(i);
+        const double w = now_.weight(i);
+        uint16_t a = static_cast<uint16_t>(k >> 32), b = static_cast<uint16_t>(k >> 16);
+        const int n = static_cast<int>((k >> 8) & 0xFF);
+        const auto p = static_cast<size_t>(k & 0xFF);
+        if (step.kind == Step::Hidden) {
+          for (size_t to = 0; to < st; ++to)
+            if (const double c = step.hidden[p * st + to]; c > 0) next_.Add(Key(a, b, n, static_cast<int>(to)), w * c);
+          continue;
+        }
+        if (step.kind == Step::ReelEnd) {
+          next_.Add(Key(Close(a, step.position), Close(b, step.position), n, static_cast<int>(p)), w);
+          continue;
+        }
+        // A settled run reads nothing more.
+        const bool readA = onA && (a & kKind) != kPaid, readB = onB && (b & kKind) != kPaid;
+        if (!readA && !readB) {
+          const double* f = &folded_[t][p * st * 2];
+          for (size_t to = 0; to < st; ++to) {
+            if (f[to * 2] > 0) next_.Add(Key(a, b, n, static_cast<int>(to)), w * f[to * 2]);
+            if (f[to * 2 + 1] > 0) next_.Add(Key(a, b, scatters ? n + 1 : n, static_cast<int>(to)), w * f[to * 2 + 1]);
+          }
+          continue;
+        }
+        // Draws with the same effect are summed before they are stored.
+        merged_.clear();
+        for (const Branch& br : step.branches[p]) {
+          const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
+          uint16_t na = readA ? Read(a, br.symbol, type, step.position) : a;
+          uint16_t nb = readB ? Read(b, br.symbol, type, step.position) : b;
+          symmetry_.Canonical(na, nb);
+          const int nn = scatters && type == IconType::Scatter ? n + 1 : n;
+          const uint64_t key = Key(na, nb, nn, br.pendingAfter);
+          bool found = false;
+          for (auto& [k2, c] : merged_)
+            if (k2 == key) {
+              c += br.chance;
+              found = true;
+              break;
+            }
+          if (!found) merged_.emplace_back(key, br.chance);
+        }
+        for (const auto& [key, c] : merged_) next_.Add(key, w * c);
+      }
+      std::swap(now_, next_);
+    }
+    for (size_t i = 0; i < now_.size(); ++i) {
+      const uint64_t k = now_.key(i);
+      const auto a = static_cast<uint16_t>(k >> 32), b = static_cast<uint16_t>(k >> 16);
+      out(Value(a), Value(b), static_cast<int>((k >> 8) & 0xFF), now_.weight(i));
+    }
+  }
+
+ private:
+  // The run after reading `symbol` at counting position `pos`.
+  uint16_t Read(uint16_t run, int symbol, IconType type, int pos) const {
+    const auto sym = static_cast<uint16_t>(symbol);
+    switch (run & kKind) {
+      case kStart:
+        return type == IconType::Wild ? static_cast<uint16_t>(kWilds | sym)
+               : type == IconType::Normal ? static_cast<uint16_t>(kAlive | sym)
+                                          : kPaid;  // a bonus or scatter first never pays
+      case kAlive:
+        if (symbol == (run & kLow) || type == IconType::Wild) return run;
+        return static_cast<uint16_t>(kPaid | prices_.index[run & kLow][static_cast<size_t>(pos)]);
+      case kWilds:
+        if (type == IconType::Wild) return run;
+        if (type == IconType::Normal) return static_cast<uint16_t>(kAlive | sym);
+        // A bonus or scatter after the wilds: the wild is judged for itself.
+        return static_cast<uint16_t>(kPaid | prices_.index[run & kLow][static_cast<size_t>(pos)]);
+      default:
+        return run;
+    }
+  }
+  // After the reel at counting position `pos`: runs that end there pay;
+  // runs nothing can still make pay are settled at 0.
+  uint16_t Close(uint16_t run, int pos) const {
+    const uint16_t kind = run & kKind;
+    if (kind != kAlive && kind != kWilds) return run;
+    const size_t sym = run & kLow;
+    if (pos == kNumReels - 1) return static_cast<uint16_t>(kPaid | prices_.index[sym][kNumReels]);
+    if (kind == kAlive && !prices_.future[sym][static_cast<size_t>(pos + 1)]) return kPaid;
+    return run;
+  }
+  double Value(uint16_t run) const { return (run & kKind) == kPaid ? prices_.values[run & kLow] : 0.0; }
+
+  const SpinMomentQuery& q_;
+  const DrawLaw& d_;
+  std::vector<Step> steps_;
+  std::vector<double> start_;
+  Prices prices_;
+  Symmetry symmetry_;
+  std::vector<std::vector<double>> folded_;  // per cell step: [(from * states + to) * 2 + scatter]
+  Law now_, next_;
+  std::vector<std::pair<uint64_t, double>> merged_;
+};
+
+}  // namespace
+
+SpinMoments ComputeSpinMoments(const SpinMomentQuery& q) {
+  if (q.table.size() > kLow)
+    throw ExactRefusal(fmt::format("the spread of a spin is worked out for tables of at most {} entries, got {}",
+                                   static_cast<int>(kLow), q.table.size()));
+  const DrawLaw d = MakeDrawLaw(q.table, q.wildIconID, q.geometry);
+  const bool fromLeft = q.order == PayoutOrder::fromLeft;
+  std::vector<double> start(static_cast<size_t>(d.states), 0.0);
+  std::vector<Step> cells;
+  if (fromLeft) {
+    cells = ForwardSteps(d);
+    start[0] = 1;
+  } else {
+    cells = ReversedSteps(d, start);
+  }
+  std::vector<Step> steps;
+  int seen = 0;
+  for (Step& s : cells) {
+    const int reel = s.reel;
+    const bool cell = s.kind == Step::Cell;
+    steps.push_back(std::move(s));
+    if (cell && ++seen % kNumSlots == 0) {
+      Step e;
+      e.kind = Step::ReelEnd;
+      e.reel = reel;
+      steps.push_back(std::move(e));
+    }
+  }
+  for (Step& s : steps) s.position = fromLeft ? s.reel : kNumReels - 1 - s.reel;
+
+  Walker walker(q, d, std::move(steps), std::move(start));
+  SpinMoments m;
+  const int lines = static_cast<int>(q.lines.size());
+  for (int a = 0; a < lines; ++a) {
+    walker.Walk(a, -1, true, [&](double va, double, int n, double p) {
+      m.mean += p * va;
+      m.second += p * va * va;
+      m.byScatters[static_cast<size_t>(std::clamp(n, 0, kFaceCells))] += p * va;
+    });
+    for (int b = a + 1; b < lines; ++b)
+      walker.Walk(a, b, false, [&](double va, double vb, int, double p) { m.second += 2 * p * va * vb; });
+  }
+  return m;
+}
+
+}  // namespace slots::rules
