@@ -10,6 +10,7 @@
 #include "platform/engine/json_content.hpp"
 #include "platform/engine/numeric.hpp"
 #include "slot_engine/content/chest_content.hpp"
+#include "slot_engine/rules/spin_law.hpp"
 
 namespace slots {
 namespace {
@@ -71,6 +72,38 @@ RoundMoments RoundOf(const rules::ExactFigures& f, const std::vector<float>& che
   return r;
 }
 
+// Hit frequency, win sizes and the round's bands from the laws.
+void PrintLawText(std::FILE* out, const RtpResult& r) {
+  if (!r.spinLaw) {
+    fmt::print(out, "  not worked out     the hit frequency and win sizes: {}\n", r.spinLawNotWorkedOut);
+    return;
+  }
+  const SpinLawFigures& s = *r.spinLaw;
+  if (r.roundLaw)
+    fmt::print(out, "  hit frequency      {:.4f} % of spins pay something; {:.4f} % of paid rounds win anything\n",
+               100 * s.hitFrequency, 100 * r.roundLaw->hitFrequency);
+  else
+    fmt::print(out, "  hit frequency      {:.4f} % of spins pay something\n", 100 * s.hitFrequency);
+  fmt::print(out, "  spin win sizes     ");
+  for (int b = 0; b < kWinBuckets; ++b)
+    fmt::print(out, "{}{} {:.4f} %", b ? ", " : "", WinBucketName(b), 100 * s.winSizes[static_cast<size_t>(b)]);
+  fmt::print(out, " (line bets; {} walk states at most)\n", s.peakStates);
+  if (!r.roundLaw) {
+    fmt::print(out, "  not worked out     the round's win bands: {}\n", r.roundLawNotWorkedOut);
+    return;
+  }
+  const RoundLawFigures& g = *r.roundLaw;
+  fmt::print(out, "  round win bands    ");
+  for (int b = 0; b < kRoundBands; ++b)
+    fmt::print(out, "{}{} {:.4f} %", b ? ", " : "", RoundBandName(b), 100 * g.bands[static_cast<size_t>(b)]);
+  fmt::print(out, " of the stake\n");
+  fmt::print(out, "                     at bet index {}, on a grid of {} coins; series nested up to {} deep, rounds\n"
+                  "                     nesting deeper left out: {:.3g}\n",
+             r.betIndex, eng::FormatNumber(g.gridCoins), g.generations, g.unresolved);
+  for (size_t i = 0; i < g.approximations.size(); ++i)
+    fmt::print(out, "  {:<18} {}\n", i == 0 ? "approximated" : "", g.approximations[i]);
+}
+
 std::string OneIn(double p) { return p > 0 ? fmt::format("1 in {:.1f}", 1 / p) : std::string("never"); }
 
 }  // namespace
@@ -108,6 +141,30 @@ RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestVal
   r.lineCount = lineCount;
   r.figures = rules::ComputeExact(m);
   r.spinSd = std::sqrt(std::max(0.0, r.figures.spinWinSecond - r.figures.spinWin * r.figures.spinWin));
+  // The law of a spin's line win: its hit frequency, win sizes and largest
+  // win, then one paid round's law compounded from it.
+  const int boostFactor = (m.doubleWinPayout ? 2 : 1) * (m.tripleWinPayout ? 3 : 1);
+  std::optional<rules::SpinLaw> law;
+  try {
+    law = rules::ComputeSpinLaw({m.table, m.wildIconID, m.geometry,
+                                 std::span<const rules::LineRows>(m.lines).first(static_cast<size_t>(lineCount)),
+                                 m.order});
+  } catch (const rules::ExactRefusal& e) {
+    r.spinLawNotWorkedOut = e.what();
+  }
+  if (law) {
+    r.spinLaw = SpinFiguresOf(*law, boostFactor);
+    r.figures.largestSpinWin = r.spinLaw->largestLineBets * static_cast<double>(m.lineBet);
+    r.figures.largestExact = true;
+    try {
+      const TripPayouts t = trips ? *trips : TripPayouts::At({betIndex, m.lineBet, lineCount});
+      r.roundLaw = RoundFiguresOf(*law, boostFactor, r.figures, chestValues, m.lineBet, lineCount, t);
+    } catch (const rules::ExactRefusal& e) {
+      r.roundLawNotWorkedOut = e.what();
+    }
+  } else {
+    r.roundLawNotWorkedOut = "it is compounded from the law of a spin's line win, which is not worked out";
+  }
   const rules::ExactFigures& f = r.figures;
   const double totalBet = static_cast<double>(m.lineBet) * lineCount;
   r.baseShare = Pct(f.spinWin, totalBet);
@@ -163,8 +220,12 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
                OneIn(f.bonusChance), f.bonusState[3], f.bonusState[4], f.bonusState[5], f.bonusGamesPerRound);
     fmt::print(out, "  chest game         {:.4f} % ({:.4f} line bets per game)\n", r.chestShare,
                lb > 0 ? f.chestGameWin / lb : 0.0);
-    fmt::print(out, "  largest spin win   {}{} line bets\n", f.largestExact ? "" : "at most ",
-               eng::FormatNumber(lb > 0 ? f.largestSpinWin / lb : 0.0));
+    if (r.spinLaw)
+      fmt::print(out, "  largest spin win   {} line bets (the most any face that can be drawn pays)\n",
+                 eng::FormatNumber(r.spinLaw->largestLineBets));
+    else
+      fmt::print(out, "  largest spin win   {}{} line bets\n", f.largestExact ? "" : "at most ",
+                 eng::FormatNumber(lb > 0 ? f.largestSpinWin / lb : 0.0));
     fmt::print(out, "  return per bet level (bonus trips pay fixed coins, so their share depends on the bet)\n");
     fmt::print(out, "    {:>4} {:>9} {:>10} {:>12}", "bet", "line bet", "total bet", "slot game");
     for (const BonusPayoutSource& s : BonusPayoutSources()) fmt::print(out, " {:>11}", s.title);
@@ -193,9 +254,9 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
     if (!missing.empty()) fmt::print(out, "    no figure yet (counted as 0): {}\n", missing);
     fmt::print(out, "    volatility: the standard deviation of one paid round's coins (the paid spin, its free spins and\n"
                     "    their bonus games) over the total bet\n");
-    fmt::print(out, "  not worked out     the hit frequency and the win-size bands of a round (they need the law of all\n"
-                    "                     lines jointly: slots simulate measures them); a round has no largest win, as\n"
-                    "                     free spins can win free spins again (a series ends at {} spins)\n",
+    PrintLawText(out, r);
+    fmt::print(out, "  not worked out     a round's largest win: free spins can win free spins again (a series ends at\n"
+                    "                     {} spins)\n",
                rules::kFreeSpinSeriesLimit);
   }
   if (!results.empty()) fmt::print(out, "\n  time               {:.3f} s\n", results.back().seconds);
@@ -225,7 +286,34 @@ std::string RtpJson(const std::string& content, const std::vector<RtpResult>& re
     b["largestSpinWin"] = f.largestSpinWin;
     b["largestSpinWinExact"] = f.largestExact;
     b["spinWinSd"] = r.spinSd;
-    b["notWorkedOut"] = "hitFrequency, winBands: they need the law of all lines jointly (slots simulate measures them)";
+    if (r.spinLaw) {
+      const SpinLawFigures& s = *r.spinLaw;
+      b["hitFrequency"] = 100 * s.hitFrequency;
+      nlohmann::json sizes = nlohmann::json::array();
+      for (int k = 0; k < kWinBuckets; ++k)
+        sizes.push_back({{"bucket", WinBucketName(k)}, {"share", s.winSizes[static_cast<size_t>(k)]}});
+      b["winSizes"] = sizes;
+      b["spinLawStates"] = s.peakStates;
+    }
+    if (r.roundLaw) {
+      const RoundLawFigures& g = *r.roundLaw;
+      b["roundHitFrequency"] = 100 * g.hitFrequency;
+      nlohmann::json bands = nlohmann::json::array();
+      for (int k = 0; k < kRoundBands; ++k)
+        bands.push_back({{"band", RoundBandName(k)}, {"share", g.bands[static_cast<size_t>(k)]}});
+      b["roundBands"] = bands;
+      b["roundLaw"] = {{"betIndex", r.betIndex},
+                       {"gridCoins", g.gridCoins},
+                       {"generations", g.generations},
+                       {"unresolved", g.unresolved},
+                       {"approximations", g.approximations}};
+    }
+    nlohmann::json missing = nlohmann::json::object();
+    if (!r.spinLawNotWorkedOut.empty()) missing["hitFrequency"] = r.spinLawNotWorkedOut;
+    if (!r.roundLawNotWorkedOut.empty()) missing["roundBands"] = r.roundLawNotWorkedOut;
+    missing["largestRoundWin"] = fmt::format(
+        "free spins can win free spins again (a series ends at {} spins)", rules::kFreeSpinSeriesLimit);
+    b["notWorkedOut"] = missing;
     nlohmann::json levels = nlohmann::json::array();
     for (const auto& l : r.levels) {
       nlohmann::json lj = {{"betIndex", l.betIndex}, {"lineBet", l.lineBet}, {"totalBet", l.totalBet},

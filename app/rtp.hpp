@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/bonus_payouts.hpp"
+#include "app/rtp_law.hpp"
 #include "app/simulate_math.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/rules/exact_return.hpp"
@@ -44,6 +45,13 @@ struct RtpResult {
   };
   std::vector<Level> levels;
   double spinSd = 0;  // one spin's line win, coins
+  // From the exact law of a spin's line win (empty with the reason when the
+  // table's wins cannot be added up exactly), and one paid round's law at
+  // the chosen bet (empty with the reason when it cannot be worked out).
+  std::optional<SpinLawFigures> spinLaw;
+  std::string spinLawNotWorkedOut;
+  std::optional<RoundLawFigures> roundLaw;
+  std::string roundLawNotWorkedOut;
   double seconds = 0;
   // Per trip kind 2..5: expected trips per paid round.
   double TripsPerRound() const { return figures.bonusGamesPerRound / rules::kBonusKinds; }

@@ -7,114 +7,11 @@
 #include <fmt/format.h>
 
 #include "slot_engine/rules/draw_law.hpp"
+#include "slot_engine/rules/draw_steps.hpp"
 #include "slot_engine/rules/exact_return.hpp"
 
 namespace slots::rules {
 namespace {
-
-// One draw of the face's cells: from `pending` before, the symbol and the
-// pending count after, with its chance.
-struct Branch {
-  int symbol = 0;
-  int pendingAfter = 0;
-  double chance = 0;
-};
-
-// What the walk does next: move the pending count through a strip's hidden
-// positions, read one face cell, or close a reel (in counting order).
-struct Step {
-  enum Kind { Hidden, Cell, ReelEnd } kind = Cell;
-  int reel = 0, row = 0, position = 0;  // position: the reel's place in counting order
-  std::vector<std::vector<Branch>> branches;  // [pending before]
-  std::vector<double> hidden;                 // [from * states + to]
-};
-
-// The forward walk of the draws: every strip from its first position,
-// reel 0 first, a reel's face from its bottom row up.
-std::vector<Step> ForwardSteps(const DrawLaw& d) {
-  const int st = d.states;
-  std::vector<std::vector<Branch>> draw(static_cast<size_t>(st));
-  for (int p = 0; p < st; ++p) {
-    auto& b = draw[static_cast<size_t>(p)];
-    if (p > 0) {
-      b.push_back({d.wild.first + d.wild.count - p, p - 1, 1.0});
-      continue;
-    }
-    for (size_t j = 0; j < d.outcome.size(); ++j) {
-      const int k = d.outcome[j];
-      const int after = (d.wild.count > 1 && k == d.wild.first) ? d.wild.count - 1 : 0;
-      b.push_back({k, after, d.chance[j]});
-    }
-  }
-  std::vector<Step> steps;
-  for (int r = 0; r < kNumReels; ++r) {
-    Step h;
-    h.kind = Step::Hidden;
-    h.reel = r;
-    h.hidden = d.faceStart[static_cast<size_t>(r)];
-    steps.push_back(std::move(h));
-    for (int i = 0; i < kNumSlots; ++i) {
-      Step c;
-      c.kind = Step::Cell;
-      c.reel = r;
-      c.row = kNumSlots - 1 - i;
-      c.branches = draw;
-      steps.push_back(std::move(c));
-    }
-  }
-  return steps;
-}
-
-// The same draws read backwards (reel 4's top row first): each step's law
-// reversed with the forward marginals of the pending count. Returns the
-// steps and the law of the pending count the backward walk starts from.
-std::vector<Step> ReversedSteps(const DrawLaw& d, std::vector<double>& start) {
-  const std::vector<Step> fwd = ForwardSteps(d);
-  const size_t st = static_cast<size_t>(d.states);
-  // alpha[t]: law of the pending count before forward step t.
-  std::vector<std::vector<double>> alpha(fwd.size() + 1, std::vector<double>(st, 0.0));
-  alpha[0][0] = 1;
-  for (size_t t = 0; t < fwd.size(); ++t) {
-    auto& next = alpha[t + 1];
-    for (size_t p = 0; p < st; ++p) {
-      const double a = alpha[t][p];
-      if (a == 0) continue;
-      if (fwd[t].kind == Step::Hidden) {
-        for (size_t q = 0; q < st; ++q) next[q] += a * fwd[t].hidden[p * st + q];
-      } else {
-        for (const Branch& b : fwd[t].branches[p]) next[static_cast<size_t>(b.pendingAfter)] += a * b.chance;
-      }
-    }
-  }
-  start = alpha.back();
-  std::vector<Step> rev;
-  for (size_t t = fwd.size(); t-- > 0;) {
-    const Step& f = fwd[t];
-    const auto& before = alpha[t];
-    const auto& after = alpha[t + 1];
-    Step r;
-    r.kind = f.kind;
-    r.reel = f.reel;
-    r.row = f.row;
-    if (f.kind == Step::Hidden) {
-      r.hidden.assign(st * st, 0.0);
-      for (size_t p = 0; p < st; ++p)
-        for (size_t q = 0; q < st; ++q)
-          if (after[q] > 0) r.hidden[q * st + p] = before[p] * f.hidden[p * st + q] / after[q];
-    } else {
-      r.branches.assign(st, {});
-      for (size_t p = 0; p < st; ++p)
-        for (const Branch& b : f.branches[p]) {
-          const auto q = static_cast<size_t>(b.pendingAfter);
-          if (after[q] > 0 && before[p] > 0)
-            r.branches[q].push_back({b.symbol, static_cast<int>(p), before[p] * b.chance / after[q]});
-        }
-    }
-    rev.push_back(std::move(r));
-  }
-  return rev;
-}
-
 
 // A run as the walks keep it, 16 bits: what it is in the top bits, a symbol
 // or the index of the coins it paid below.
@@ -300,7 +197,7 @@ constexpr uint64_t Key(uint16_t a, uint16_t b, int scatters, int pending) {
 
 class Walker {
  public:
-  Walker(const SpinMomentQuery& q, const DrawLaw& d, std::vector<Step> steps, std::vector<double> start)
+  Walker(const SpinMomentQuery& q, const DrawLaw& d, std::vector<DrawStep> steps, std::vector<double> start)
       : q_(q), d_(d), steps_(std::move(steps)), start_(std::move(start)), prices_(MakePrices(q.table)),
         symmetry_(MakeSymmetry(q.table, d, prices_.pay)) {
     // Off the walked lines a cell only moves the pending count (and the
@@ -308,10 +205,10 @@ class Walker {
     const size_t st = static_cast<size_t>(d.states);
     folded_.resize(steps_.size());
     for (size_t t = 0; t < steps_.size(); ++t) {
-      if (steps_[t].kind != Step::Cell) continue;
+      if (steps_[t].kind != DrawStep::Cell) continue;
       folded_[t].assign(st * st * 2, 0.0);
       for (size_t p = 0; p < st; ++p)
-        for (const Branch& b : steps_[t].branches[p]) {
+        for (const DrawBranch& b : steps_[t].branches[p]) {
           const bool scatter = q.table[static_cast<size_t>(b.symbol)].iconType == IconType::Scatter;
           folded_[t][(p * st + static_cast<size_t>(b.pendingAfter)) * 2 + (scatter ? 1 : 0)] += b.chance;
         }
@@ -332,22 +229,22 @@ class Walker {
                                    kNumSlots - 1);
     };
     for (size_t t = 0; t < steps_.size(); ++t) {
-      const Step& step = steps_[t];
+      const DrawStep& step = steps_[t];
       next_.Clear();
-      const bool onA = step.kind == Step::Cell && rowOf(lineA, step.reel) == step.row;
-      const bool onB = step.kind == Step::Cell && rowOf(lineB, step.reel) == step.row;
+      const bool onA = step.kind == DrawStep::Cell && rowOf(lineA, step.reel) == step.row;
+      const bool onB = step.kind == DrawStep::Cell && rowOf(lineB, step.reel) == step.row;
       for (size_t i = 0; i < now_.size(); ++i) {
         const uint64_t k = now_.key(i);
         const double w = now_.weight(i);
         uint16_t a = static_cast<uint16_t>(k >> 32), b = static_cast<uint16_t>(k >> 16);
         const int n = static_cast<int>((k >> 8) & 0xFF);
         const auto p = static_cast<size_t>(k & 0xFF);
-        if (step.kind == Step::Hidden) {
+        if (step.kind == DrawStep::Hidden) {
           for (size_t to = 0; to < st; ++to)
             if (const double c = step.hidden[p * st + to]; c > 0) next_.Add(Key(a, b, n, static_cast<int>(to)), w * c);
           continue;
         }
-        if (step.kind == Step::ReelEnd) {
+        if (step.kind == DrawStep::ReelEnd) {
           next_.Add(Key(Close(a, step.position), Close(b, step.position), n, static_cast<int>(p)), w);
           continue;
         }
@@ -363,7 +260,7 @@ class Walker {
         }
         // Draws with the same effect are summed before they are stored.
         merged_.clear();
-        for (const Branch& br : step.branches[p]) {
+        for (const DrawBranch& br : step.branches[p]) {
           const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
           uint16_t na = readA ? Read(a, br.symbol, type, step.position) : a;
           uint16_t nb = readB ? Read(b, br.symbol, type, step.position) : b;
@@ -425,7 +322,7 @@ class Walker {
 
   const SpinMomentQuery& q_;
   const DrawLaw& d_;
-  std::vector<Step> steps_;
+  std::vector<DrawStep> steps_;
   std::vector<double> start_;
   Prices prices_;
   Symmetry symmetry_;
@@ -443,27 +340,27 @@ SpinMoments ComputeSpinMoments(const SpinMomentQuery& q) {
   const DrawLaw d = MakeDrawLaw(q.table, q.wildIconID, q.geometry);
   const bool fromLeft = q.order == PayoutOrder::fromLeft;
   std::vector<double> start(static_cast<size_t>(d.states), 0.0);
-  std::vector<Step> cells;
+  std::vector<DrawStep> cells;
   if (fromLeft) {
     cells = ForwardSteps(d);
     start[0] = 1;
   } else {
     cells = ReversedSteps(d, start);
   }
-  std::vector<Step> steps;
+  std::vector<DrawStep> steps;
   int seen = 0;
-  for (Step& s : cells) {
+  for (DrawStep& s : cells) {
     const int reel = s.reel;
-    const bool cell = s.kind == Step::Cell;
+    const bool cell = s.kind == DrawStep::Cell;
     steps.push_back(std::move(s));
     if (cell && ++seen % kNumSlots == 0) {
-      Step e;
-      e.kind = Step::ReelEnd;
+      DrawStep e;
+      e.kind = DrawStep::ReelEnd;
       e.reel = reel;
       steps.push_back(std::move(e));
     }
   }
-  for (Step& s : steps) s.position = fromLeft ? s.reel : kNumReels - 1 - s.reel;
+  for (DrawStep& s : steps) s.position = fromLeft ? s.reel : kNumReels - 1 - s.reel;
 
   Walker walker(q, d, std::move(steps), std::move(start));
   SpinMoments m;

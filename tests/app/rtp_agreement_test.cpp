@@ -7,8 +7,10 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/rtp.hpp"
+#include "app/sim_report.hpp"
 #include "app/simulate_math.hpp"
 #include "slot_engine/content/chest_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
@@ -28,11 +30,9 @@ void ExpectRate(uint64_t count, uint64_t n, double p, const char* what) {
   EXPECT_NEAR(static_cast<double>(count) / static_cast<double>(n), p, 4 * se + 1e-12) << what;
 }
 
-TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
-  const std::string path = DefaultSceneContentPath();
-  const MachineContent shipped = LoadMachineContent(path);
-  const std::vector<float> chest = LoadChestValues(path);
-  const Variant variants[] = {
+// The machines the agreement tests play.
+std::vector<Variant> AgreementVariants() {
+  return {
       {"shipped", [](MachineContent&) {}},
       {"from the right, more scatters", [](MachineContent& c) { c.payoutOrder = rules::PayoutOrder::fromRight; },
        SimBoost::MoreScatter},
@@ -48,8 +48,14 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
          for (int k : {8, 9, 10, 11}) c.iconInfo[static_cast<size_t>(k)].frequency = rules::Frequency::Common;
        }},
   };
+}
+
+TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
+  const std::string path = DefaultSceneContentPath();
+  const MachineContent shipped = LoadMachineContent(path);
+  const std::vector<float> chest = LoadChestValues(path);
   const TripPayouts noTrips;  // the trips' figures are the games' own; both sides leave them out alike
-  for (const Variant& v : variants) {
+  for (const Variant& v : AgreementVariants()) {
     SCOPED_TRACE(v.name);
     MachineContent c = shipped;
     v.change(c);
@@ -79,6 +85,62 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
         << "exact sd " << level.roundSd << ", simulated " << sim.RoundSd() << " +- " << sim.RoundSdHalfWidth();
     EXPECT_NEAR(level.roundMean / level.totalBet * 100, exact.Total(), 1e-9);
   }
+}
+
+// Hit frequency and the round's win bands from the laws, on the first three
+// lines (the joint law of all 40 is refused: too many states), against the
+// simulator's counts of the same events.
+TEST(RtpAgreement, TheLawsHitFrequencyAndBandsLieInsideTheSimulatorsIntervals) {
+  const std::string path = DefaultSceneContentPath();
+  const MachineContent shipped = LoadMachineContent(path);
+  const std::vector<float> chest = LoadChestValues(path);
+  const TripPayouts noTrips;
+  constexpr int kLines = 3;
+  for (const Variant& v : AgreementVariants()) {
+    SCOPED_TRACE(v.name);
+    MachineContent c = shipped;
+    v.change(c);
+    const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, kLines, noTrips);
+    ASSERT_TRUE(exact.spinLaw) << exact.spinLawNotWorkedOut;
+    ASSERT_TRUE(exact.roundLaw) << exact.roundLawNotWorkedOut;
+    SimOptions o;
+    o.spins = 200000;
+    o.seed = 4417;
+    o.threads = 2;
+    o.progress = false;
+    o.boost = v.boost;
+    o.lines = kLines;
+    o.trips = noTrips;
+    const SimReport sim = SimulateMath(c, o, chest);
+    ExpectRate(sim.winningSpins, sim.spins, exact.spinLaw->hitFrequency, "spins that pay");
+    ExpectRate(sim.roundHits, sim.rounds, exact.roundLaw->hitFrequency, "rounds that win");
+    for (int b = 0; b < kRoundBands; ++b)
+      ExpectRate(sim.roundBands[static_cast<size_t>(b)], sim.rounds, exact.roundLaw->bands[static_cast<size_t>(b)],
+                 RoundBandName(b));
+    for (int b = 0; b < kWinBuckets; ++b)
+      ExpectRate(sim.winSizes[static_cast<size_t>(b)], sim.spins, exact.spinLaw->winSizes[static_cast<size_t>(b)],
+                 WinBucketName(b));
+    double total = exact.roundLaw->unresolved;
+    for (double p : exact.roundLaw->bands) total += p;
+    EXPECT_NEAR(total, 1, 1e-9);
+    EXPECT_LT(exact.roundLaw->unresolved, 1e-12);
+  }
+}
+
+// Content whose wins cannot be added up exactly keeps its other figures and
+// says why the law is missing, in text and JSON.
+TEST(RtpAgreement, ALawThatCannotBeWorkedOutIsNamedNotGuessed) {
+  const std::string path = DefaultSceneContentPath();
+  MachineContent c = LoadMachineContent(path);
+  c.iconInfo[0].xThree = 1.0f / 3.0f;
+  const RtpResult r = ComputeRtp(c, LoadChestValues(path), SimBoost::None, 0, 2, TripPayouts{});
+  EXPECT_FALSE(r.spinLaw);
+  EXPECT_FALSE(r.roundLaw);
+  EXPECT_NE(r.spinLawNotWorkedOut.find("1/1000"), std::string::npos) << r.spinLawNotWorkedOut;
+  EXPECT_GT(r.Total(), 0);
+  const std::string json = RtpJson(path, {r});
+  EXPECT_NE(json.find("\"notWorkedOut\":{\"hitFrequency\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("\"roundBands\":["), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// `slots rtp`'s work on the shipped machine: the whole exact return at 40
+// lines (the joint law of all 40 lines is refused once it passes its state
+// limit, so this is the time the default run takes), and the spin law and
+// the round law compounded from it on the first 1 to 4 lines, where the law
+// is worked out. Run the Release build: bench_rtp --benchmark_min_time=1s
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/rtp.hpp"
+#include "slot_engine/content/chest_content.hpp"
+#include "slot_engine/content/machine_content.hpp"
+#include "slot_engine/rules/spin_law.hpp"
+
+namespace {
+
+using namespace slots;
+
+struct RtpMachine {
+  std::string path = DefaultSceneContentPath();
+  MachineContent content = LoadMachineContent(path);
+  std::vector<float> chest = LoadChestValues(path);
+};
+
+const RtpMachine& Shipped() {
+  static const RtpMachine m;
+  return m;
+}
+
+void BM_RtpDefaultRun(benchmark::State& state) {
+  const RtpMachine& m = Shipped();
+  for (auto _ : state) {
+    RtpResult r = ComputeRtp(m.content, m.chest, SimBoost::None, 0, std::nullopt, TripPayouts{});
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RtpDefaultRun)->Unit(benchmark::kMillisecond);
+
+void BM_RtpWithLaws(benchmark::State& state) {
+  const RtpMachine& m = Shipped();
+  const int lines = static_cast<int>(state.range(0));
+  size_t states = 0;
+  for (auto _ : state) {
+    RtpResult r = ComputeRtp(m.content, m.chest, SimBoost::None, 0, lines, TripPayouts{});
+    if (!r.roundLaw) state.SkipWithError(r.spinLawNotWorkedOut.c_str());
+    states = r.spinLaw ? r.spinLaw->peakStates : 0;
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["walkStates"] = static_cast<double>(states);
+}
+BENCHMARK(BM_RtpWithLaws)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+void BM_SpinLaw(benchmark::State& state) {
+  const RtpMachine& m = Shipped();
+  const std::vector<rules::SymbolRule> table = m.content.SymbolRules();
+  const std::vector<rules::LineRows> all = m.content.LineShapes();
+  const auto lines = std::span<const rules::LineRows>(all).first(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    rules::SpinLaw law = rules::ComputeSpinLaw({table, m.content.WildIconID(),
+                                                {m.content.iconsPerReel, m.content.iconsPerReelDifference}, lines,
+                                                m.content.payoutOrder});
+    benchmark::DoNotOptimize(law);
+  }
+}
+BENCHMARK(BM_SpinLaw)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

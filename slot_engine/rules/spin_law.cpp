@@ -1,0 +1,507 @@
+#include "slot_engine/rules/spin_law.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "slot_engine/rules/draw_law.hpp"
+#include "slot_engine/rules/draw_steps.hpp"
+#include "slot_engine/rules/exact_return.hpp"
+
+namespace slots::rules {
+namespace {
+
+// How a prefix's run stands, one byte: 0 nothing to come (settled, or no
+// prefix here), the root before the first cell, counting for a symbol, or
+// wilds only so far (with the first cell's piece, which prices the run if
+// no plain symbol follows).
+constexpr uint8_t kRunNone = 0;
+constexpr uint8_t kRunStart = 1;
+constexpr uint8_t kRunCounting = 2;  // + symbol, below kRunWilds
+constexpr uint8_t kRunWilds = 128;   // + symbol
+constexpr size_t kLawTableLimit = kRunWilds - kRunCounting;
+// Line prefixes one reel can hold, so a slot's index fits the state's byte.
+constexpr size_t kPrefixLimit = 60;
+constexpr size_t kSlotLimit = 2 * kPrefixLimit + 1;
+
+// What a run pays in units, and whether a length from here on can still pay.
+struct LawPrices {
+  std::vector<std::array<int64_t, kNumReels + 1>> pay;  // [symbol][run length]
+  std::vector<std::array<bool, kNumReels + 1>> future;  // [symbol][length]
+  int64_t numerator = 1, denominator = 1;
+};
+
+LawPrices MakeLawPrices(std::span<const SymbolRule> table) {
+  // The multipliers as the evaluation reads them, per run length.
+  std::vector<std::array<double, kNumReels + 1>> mult(table.size());
+  for (size_t s = 0; s < table.size(); ++s) {
+    auto& m = mult[s];
+    m.fill(0);
+    const SymbolRule& r = table[s];
+    if (r.iconType != IconType::Normal && r.iconType != IconType::Wild) continue;
+    const float given[4] = {r.xTwo, r.xThree, r.xFour, r.xFive};
+    for (int len = 2; len <= kNumReels; ++len) {
+      const float x = given[len - 2];
+      if (!std::isfinite(x) || x < 0)
+        throw ExactRefusal(fmt::format("symbol {}'s multiplier for {} in a row is {}: the law of a win is worked out "
+                                       "for finite multipliers of at least 0",
+                                       s, len, x));
+      if (len == 2 && !(x > 0)) continue;
+      m[static_cast<size_t>(len)] = static_cast<double>(x);
+    }
+  }
+  // The smallest denominator that makes every multiplier whole.
+  constexpr int64_t kDenominators[] = {1, 2, 4, 5, 8, 10, 20, 25, 40, 50, 100, 125, 200, 250, 500, 1000};
+  auto whole = [](double v) { return std::abs(v - std::nearbyint(v)) <= 1e-6 * std::max(1.0, std::abs(v)); };
+  int64_t den = 0;
+  for (int64_t d : kDenominators) {
+    bool ok = true;
+    for (const auto& m : mult)
+      for (double x : m) ok = ok && whole(x * static_cast<double>(d)) && x * static_cast<double>(d) < 1e12;
+    if (ok) {
+      den = d;
+      break;
+    }
+  }
+  if (den == 0)
+    throw ExactRefusal("a multiplier is not a whole multiple of 1/1000 line bet (or above 10^9 line bets), so wins "
+                       "cannot be added up exactly");
+  LawPrices p;
+  int64_t g = 0;
+  p.pay.resize(table.size());
+  for (size_t s = 0; s < table.size(); ++s)
+    for (size_t len = 0; len <= kNumReels; ++len) {
+      p.pay[s][len] = std::llround(mult[s][len] * static_cast<double>(den));
+      g = std::gcd(g, p.pay[s][len]);
+    }
+  if (g == 0) g = 1;
+  p.future.resize(table.size());
+  for (size_t s = 0; s < table.size(); ++s) {
+    bool any = false;
+    for (int len = kNumReels; len >= 0; --len) {
+      auto& v = p.pay[s][static_cast<size_t>(len)];
+      v /= g;
+      any = any || v != 0;
+      p.future[s][static_cast<size_t>(len)] = any;
+    }
+  }
+  const int64_t h = std::gcd(g, den);
+  p.numerator = g / h;
+  p.denominator = den / h;
+  return p;
+}
+
+// Symbols the walk may swap without changing anything to come: plain symbols
+// drawn with the same chance that pay the same, and wild pieces that pay the
+// same. Runs are relabelled to their classes' first members in slot order.
+struct LawSymmetry {
+  std::vector<int> classOf;               // per symbol; -1: kept as it is
+  std::vector<std::vector<int>> members;  // per class, in table order
+  std::vector<int> piece;                 // per symbol: the first wild piece paying the same
+};
+
+LawSymmetry MakeLawSymmetry(std::span<const SymbolRule> table, const DrawLaw& d, const LawPrices& prices) {
+  LawSymmetry s;
+  const size_t n = table.size();
+  s.classOf.assign(n, -1);
+  s.piece.resize(n);
+  std::vector<double> chance(n, 0.0);
+  for (size_t j = 0; j < d.outcome.size(); ++j) chance[static_cast<size_t>(d.outcome[j])] = d.chance[j];
+  for (size_t k = 0; k < n; ++k) {
+    s.piece[k] = static_cast<int>(k);
+    if (d.wild.Contains(static_cast<int>(k))) {
+      for (int p = d.wild.first; p < static_cast<int>(k); ++p)
+        if (prices.pay[static_cast<size_t>(p)] == prices.pay[k]) {
+          s.piece[k] = p;
+          break;
+        }
+      continue;
+    }
+    if (table[k].iconType != IconType::Normal || chance[k] == 0) continue;
+    for (size_t c = 0; c < s.members.size() && s.classOf[k] < 0; ++c) {
+      const size_t m = static_cast<size_t>(s.members[c].front());
+      if (chance[m] == chance[k] && prices.pay[m] == prices.pay[k]) {
+        s.classOf[k] = static_cast<int>(c);
+        s.members[c].push_back(static_cast<int>(k));
+      }
+    }
+    if (s.classOf[k] < 0) {
+      s.classOf[k] = static_cast<int>(s.members.size());
+      s.members.push_back({static_cast<int>(k)});
+    }
+  }
+  return s;
+}
+
+// One state of the walk, unpacked.
+struct LawState {
+  uint8_t pending = 0, scatters = 0;
+  int64_t settled = 0;
+  std::array<uint8_t, kSlotLimit> run{};
+};
+
+// Packed as a short string (usually short enough to need no allocation):
+// pending, scatters, the settled units as a varint, then (slot, run) for
+// every slot whose run is not kRunNone.
+void Pack(const LawState& s, size_t slots, std::string& out) {
+  out.clear();
+  out.push_back(static_cast<char>(s.pending));
+  out.push_back(static_cast<char>(s.scatters));
+  auto v = static_cast<uint64_t>(s.settled);
+  do {
+    const auto byte = static_cast<uint8_t>(v & 0x7F);
+    v >>= 7;
+    out.push_back(static_cast<char>(v ? byte | 0x80 : byte));
+  } while (v);
+  for (size_t i = 0; i < slots; ++i)
+    if (s.run[i] != kRunNone) {
+      out.push_back(static_cast<char>(i));
+      out.push_back(static_cast<char>(s.run[i]));
+    }
+}
+
+void Unpack(const std::string& in, LawState& s) {
+  s.run.fill(kRunNone);
+  s.pending = static_cast<uint8_t>(in[0]);
+  s.scatters = static_cast<uint8_t>(in[1]);
+  uint64_t v = 0;
+  size_t i = 2;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<uint8_t>(in[i++]);
+    v |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) break;
+  }
+  s.settled = static_cast<int64_t>(v);
+  for (; i + 1 < in.size(); i += 2) s.run[static_cast<uint8_t>(in[i])] = static_cast<uint8_t>(in[i + 1]);
+}
+
+// A line prefix in counting order: its parent one reel shorter, the row it
+// adds and how many active lines begin with it.
+struct Prefix {
+  int parent = -1;
+  int row = 0;
+  int64_t lines = 0;
+};
+
+class LawWalker {
+ public:
+  LawWalker(const SpinLawQuery& q, const DrawLaw& d)
+      : q_(q), d_(d), prices_(MakeLawPrices(q.table)), symmetry_(MakeLawSymmetry(q.table, d, prices_)) {
+    const bool fromLeft = q.order == PayoutOrder::fromLeft;
+    auto reelAt = [&](int pos) { return fromLeft ? pos : kNumReels - 1 - pos; };
+    prefixes_[0].push_back({});
+    for (const LineRows& rows : q.lines) {
+      int node = 0;
+      for (int depth = 1; depth <= kNumReels; ++depth) {
+        const int row = std::clamp(static_cast<int>(rows[static_cast<size_t>(reelAt(depth - 1))]), 0, kNumSlots - 1);
+        auto& level = prefixes_[static_cast<size_t>(depth)];
+        int found = -1;
+        for (size_t i = 0; i < level.size(); ++i)
+          if (level[i].parent == node && level[i].row == row) found = static_cast<int>(i);
+        if (found < 0) {
+          found = static_cast<int>(level.size());
+          level.push_back({node, row, 0});
+        }
+        ++level[static_cast<size_t>(found)].lines;
+        node = found;
+      }
+    }
+    for (const auto& level : prefixes_)
+      if (level.size() > kPrefixLimit)
+        throw ExactRefusal(fmt::format("the active lines have {} different row prefixes on one reel; the law of a "
+                                       "win is worked out for at most {}",
+                                       level.size(), kPrefixLimit));
+  }
+
+  SpinLaw Walk() {
+    const bool fromLeft = q_.order == PayoutOrder::fromLeft;
+    std::vector<double> start(static_cast<size_t>(d_.states), 0.0);
+    std::vector<DrawStep> steps;
+    if (fromLeft) {
+      steps = ForwardSteps(d_);
+      start[0] = 1;
+    } else {
+      steps = ReversedSteps(d_, start);
+    }
+    for (DrawStep& s : steps) s.position = fromLeft ? s.reel : kNumReels - 1 - s.reel;
+
+    std::unordered_map<std::string, double> now, next;
+    LawState init;
+    init.run[0] = kRunStart;
+    std::string key;
+    for (size_t p = 0; p < start.size(); ++p)
+      if (start[p] > 0) {
+        init.pending = static_cast<uint8_t>(p);
+        Pack(init, 1, key);
+        now[key] += start[p];
+      }
+    SpinLaw law;
+    law.unitNumerator = prices_.numerator;
+    law.unitDenominator = prices_.denominator;
+    LawState s;
+    for (size_t si = 0; si < steps.size();) {
+      const DrawStep& first = steps[si];
+      next.clear();
+      if (first.kind == DrawStep::Hidden) {
+        ++si;
+        const size_t st = static_cast<size_t>(d_.states);
+        for (const auto& [k, w] : now) {
+          const auto from = static_cast<size_t>(static_cast<uint8_t>(k[0]));
+          for (size_t to = 0; to < st; ++to)
+            if (const double c = first.hidden[from * st + to]; c > 0) {
+              key = k;
+              key[0] = static_cast<char>(to);
+              next[key] += w * c;
+            }
+        }
+        now.swap(next);
+        continue;
+      }
+      // A reel's four cells, walked from each state on its own: the states
+      // inside a reel hold prefixes and extensions at once and are many, the
+      // ones between reels only the extensions.
+      std::array<const DrawStep*, kNumSlots> cells{};
+      for (int j = 0; j < kNumSlots; ++j) cells[static_cast<size_t>(j)] = &steps[si + static_cast<size_t>(j)];
+      si += kNumSlots;
+      const int pos = first.position;
+      const auto& parents = prefixes_[static_cast<size_t>(pos)];
+      const auto& children = prefixes_[static_cast<size_t>(pos + 1)];
+      const size_t slots = parents.size() + children.size();
+      // Per cell and pending count: the draws folded to what they do off the lines.
+      std::array<std::vector<std::vector<std::pair<std::pair<int, int>, double>>>, kNumSlots> folded;
+      for (size_t j = 0; j < kNumSlots; ++j) {
+        folded[j].resize(cells[j]->branches.size());
+        for (size_t p = 0; p < cells[j]->branches.size(); ++p) {
+          std::map<std::pair<int, int>, double> f;
+          for (const DrawBranch& br : cells[j]->branches[p])
+            f[{br.pendingAfter, q_.table[static_cast<size_t>(br.symbol)].iconType == IconType::Scatter ? 1 : 0}] +=
+                br.chance;
+          folded[j][p].assign(f.begin(), f.end());
+        }
+      }
+      for (const auto& [k, w] : now) {
+        Unpack(k, s);
+        local_.assign(1, {s, 1.0});
+        std::array<bool, kNumSlots> rowRead{};
+        for (size_t j = 0; j < kNumSlots; ++j) {
+          const DrawStep& step = *cells[j];
+          rowRead[static_cast<size_t>(step.row)] = true;
+          const bool reelEnds = j + 1 == kNumSlots;
+          localNext_.clear();
+          localIndex_.clear();
+          auto add = [&](LawState& t, double c) {
+            if (reelEnds) Canonical(t, children.size());
+            Pack(t, reelEnds ? children.size() : slots, key);
+            const auto [it, fresh] = localIndex_.try_emplace(key, localNext_.size());
+            if (fresh) localNext_.emplace_back(t, c);
+            else localNext_[it->second].second += c;
+          };
+          for (const auto& [ls, lw] : local_) {
+            bool reads = false;
+            for (size_t c = 0; c < children.size(); ++c)
+              reads = reads || (children[c].row == step.row && ls.run[static_cast<size_t>(children[c].parent)] != kRunNone);
+            if (!reads) {
+              for (const auto& [effect, c] : folded[j][ls.pending]) {
+                LawState t = ls;
+                t.pending = static_cast<uint8_t>(effect.first);
+                t.scatters = static_cast<uint8_t>(t.scatters + effect.second);
+                Finish(t, parents, children, rowRead, reelEnds);
+                add(t, lw * c);
+              }
+              continue;
+            }
+            for (const DrawBranch& br : step.branches[ls.pending]) {
+              LawState t = ls;
+              t.pending = static_cast<uint8_t>(br.pendingAfter);
+              const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
+              if (type == IconType::Scatter) ++t.scatters;
+              for (size_t c = 0; c < children.size(); ++c) {
+                if (children[c].row != step.row) continue;
+                const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
+                t.run[parents.size() + c] = Extend(from, br.symbol, type, pos, children[c].lines, t.settled);
+              }
+              Finish(t, parents, children, rowRead, reelEnds);
+              add(t, lw * br.chance);
+            }
+          }
+          local_.swap(localNext_);
+        }
+        if (next.size() > q_.stateLimit) Refuse(first.position);
+        for (auto& [ls, lw] : local_) {
+          bool open = false;
+          for (size_t c = 0; c < children.size(); ++c) open = open || ls.run[c] != kRunNone;
+          if (!open && si < steps.size()) {
+            // Every run is settled: the rest of the face only adds scatters.
+            closed_[{si, ls.pending}][{ls.scatters, ls.settled}] += w * lw;
+            continue;
+          }
+          Pack(ls, children.size(), key);
+          next[key] += w * lw;
+        }
+      }
+      law.peakStates = std::max(law.peakStates, next.size());
+      if (next.size() > q_.stateLimit) Refuse(first.position);
+      now.swap(next);
+    }
+    std::map<std::pair<int, int64_t>, double> out;
+    for (const auto& [k, w] : now) {
+      Unpack(k, s);
+      out[{s.scatters, s.settled}] += w;
+    }
+    // The faces settled early, with the scatters of the cells still to come.
+    for (const auto& [at, settledLaw] : closed_) {
+      const std::vector<double> more = ScattersFrom(steps, at.first, at.second);
+      for (const auto& [key2, w] : settledLaw)
+        for (size_t extra = 0; extra < more.size(); ++extra)
+          if (more[extra] > 0) out[{key2.first + static_cast<int>(extra), key2.second}] += w * more[extra];
+    }
+    for (const auto& [nk, w] : out) {
+      law.byScatters[static_cast<size_t>(std::clamp(nk.first, 0, kFaceCells))].emplace_back(nk.second, w);
+      if (nk.second > 0) law.hitChance += w;
+      if (w > 0) law.largest = std::max(law.largest, nk.second);
+    }
+    return law;
+  }
+
+ private:
+  // The run of an extension: the prefix's run `from` (over `pos` cells) read
+  // one cell further. A run that ends settles its pay for each line through
+  // the extension into `settled`.
+  uint8_t Extend(uint8_t from, int symbol, IconType type, int pos, int64_t lines, int64_t& settled) const {
+    const auto sym = static_cast<size_t>(symbol);
+    const int len = pos + 1;  // the extension's run length if the cell counts
+    auto settle = [&](size_t id, int length) {
+      settled += prices_.pay[id][static_cast<size_t>(length)] * lines;
+      return kRunNone;
+    };
+    if (from == kRunNone) return kRunNone;
+    if (from == kRunStart) {
+      if (type == IconType::Wild) return static_cast<uint8_t>(kRunWilds + symmetry_.piece[sym]);
+      if (type == IconType::Normal && prices_.future[sym][1]) return static_cast<uint8_t>(kRunCounting + symbol);
+      return kRunNone;  // a bonus, scatter or a symbol that never pays first
+    }
+    if (from >= kRunWilds) {
+      const size_t d0 = from - kRunWilds;
+      if (type == IconType::Wild) return len == kNumReels ? settle(d0, kNumReels) : from;
+      if (type == IconType::Normal) {
+        if (len == kNumReels) return settle(sym, kNumReels);
+        return prices_.future[sym][static_cast<size_t>(len)] ? static_cast<uint8_t>(kRunCounting + symbol) : kRunNone;
+      }
+      return settle(d0, pos);  // a bonus or scatter after the wilds: the wild is judged for itself
+    }
+    const size_t id = from - kRunCounting;
+    if (symbol == static_cast<int>(id) || type == IconType::Wild) {
+      if (len == kNumReels) return settle(id, kNumReels);
+      return prices_.future[id][static_cast<size_t>(len)] ? from : kRunNone;
+    }
+    return settle(id, pos);
+  }
+
+  [[noreturn]] void Refuse(int position) const {
+    throw ExactRefusal(fmt::format(
+        "the joint law of the {} active lines needs more than {} walk states by reel {} in counting order (lines are walked "
+        "together only while they share their first rows, and runs of different symbols on many lines make too many "
+        "states): fewer lines (--lines) can be worked out",
+        q_.lines.size(), q_.stateLimit, position));
+  }
+
+  // The law of the scatter cells among the steps from `from` on, with
+  // `pending` wild pieces pending there.
+  std::vector<double> ScattersFrom(const std::vector<DrawStep>& steps, size_t from, int pending) const {
+    const size_t st = static_cast<size_t>(d_.states);
+    std::vector<double> law((kFaceCells + 1) * st, 0.0), next;
+    law[static_cast<size_t>(pending)] = 1;  // [scatters * st + pending]
+    for (size_t i = from; i < steps.size(); ++i) {
+      const DrawStep& step = steps[i];
+      next.assign(law.size(), 0.0);
+      for (size_t n = 0; n <= kFaceCells; ++n)
+        for (size_t p = 0; p < st; ++p) {
+          const double w = law[n * st + p];
+          if (w == 0) continue;
+          if (step.kind == DrawStep::Hidden) {
+            for (size_t to = 0; to < st; ++to) next[n * st + to] += w * step.hidden[p * st + to];
+            continue;
+          }
+          for (const DrawBranch& br : step.branches[p]) {
+            const bool scatter = q_.table[static_cast<size_t>(br.symbol)].iconType == IconType::Scatter;
+            const size_t m = std::min<size_t>(n + (scatter ? 1 : 0), kFaceCells);
+            next[m * st + static_cast<size_t>(br.pendingAfter)] += w * br.chance;
+          }
+        }
+      law.swap(next);
+    }
+    std::vector<double> out(kFaceCells + 1, 0.0);
+    for (size_t n = 0; n <= kFaceCells; ++n)
+      for (size_t p = 0; p < st; ++p) out[n] += law[n * st + p];
+    return out;
+  }
+
+  // Forgets the prefixes whose extensions are all set; at the reel's end the
+  // extensions become the prefixes of the next reel.
+  static void Finish(LawState& t, const std::vector<Prefix>& parents, const std::vector<Prefix>& children,
+                     const std::array<bool, kNumSlots>& rowRead, bool reelEnds) {
+    if (reelEnds) {
+      for (size_t c = 0; c < children.size(); ++c) t.run[c] = t.run[parents.size() + c];
+      for (size_t i = children.size(); i < parents.size() + children.size(); ++i) t.run[i] = kRunNone;
+      return;
+    }
+    for (size_t p = 0; p < parents.size(); ++p) {
+      if (t.run[p] == kRunNone) continue;
+      bool done = true;
+      for (const Prefix& c : children)
+        if (c.parent == static_cast<int>(p) && !rowRead[static_cast<size_t>(c.row)]) done = false;
+      if (done) t.run[p] = kRunNone;
+    }
+  }
+
+  void Canonical(LawState& t, size_t slots) {
+    seen_.clear();
+    used_.assign(symmetry_.members.size(), 0);
+    for (size_t i = 0; i < slots; ++i) {
+      const uint8_t r = t.run[i];
+      if (r < kRunCounting || r >= kRunWilds) continue;
+      const int sym = r - kRunCounting;
+      const int c = symmetry_.classOf[static_cast<size_t>(sym)];
+      if (c < 0) continue;
+      int to = -1;
+      for (const auto& [a, b] : seen_)
+        if (a == sym) to = b;
+      if (to < 0) {
+        to = symmetry_.members[static_cast<size_t>(c)][used_[static_cast<size_t>(c)]++];
+        seen_.emplace_back(sym, to);
+      }
+      t.run[i] = static_cast<uint8_t>(kRunCounting + to);
+    }
+  }
+
+  const SpinLawQuery& q_;
+  const DrawLaw& d_;
+  LawPrices prices_;
+  LawSymmetry symmetry_;
+  std::array<std::vector<Prefix>, kNumReels + 1> prefixes_;
+  std::vector<std::pair<LawState, double>> local_, localNext_;
+  std::unordered_map<std::string, size_t> localIndex_;
+  // Faces whose runs are all settled before the last reel, by (the step the
+  // rest begins at, pending): the law of (scatters so far, settled).
+  std::map<std::pair<size_t, int>, std::map<std::pair<int, int64_t>, double>> closed_;
+  std::vector<std::pair<int, int>> seen_;
+  std::vector<size_t> used_;
+};
+
+}  // namespace
+
+SpinLaw ComputeSpinLaw(const SpinLawQuery& q) {
+  if (q.table.size() > kLawTableLimit)
+    throw ExactRefusal(fmt::format("the law of a win is worked out for tables of at most {} entries, got {}",
+                                   kLawTableLimit, q.table.size()));
+  const DrawLaw d = MakeDrawLaw(q.table, q.wildIconID, q.geometry);
+  LawWalker walker(q, d);
+  return walker.Walk();
+}
+
+}  // namespace slots::rules

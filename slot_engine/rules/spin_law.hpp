@@ -1,0 +1,58 @@
+#pragma once
+// The exact law of one spin's line win, jointly with the scatter cells on the
+// face, worked out from the draw's law without playing a spin.
+//
+// The face's cells are walked in the order the strips draw them. The lines
+// are read as a tree of row prefixes in counting order (d0, then d0 d1, ...):
+// lines that share their first k rows share their run up to there. After a
+// reel the walk keeps, for each prefix still in use, how its run stands (the
+// symbol it counts, all wilds so far, or settled), plus the wild pieces
+// pending, the scatters seen and the coins already settled by runs that
+// ended, as an exact integer. A prefix is forgotten once its extensions are
+// set, and runs that can no longer pay are settled at once, so almost every
+// prefix is gone after two or three reels and equal states merge.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "slot_engine/rules/reel_strips.hpp"
+#include "slot_engine/rules/slot_types.hpp"
+
+namespace slots::rules {
+
+struct SpinLawQuery {
+  std::span<const SymbolRule> table;
+  int wildIconID = -1;
+  StripGeometry geometry;
+  std::span<const LineRows> lines;  // the active lines
+  PayoutOrder order = PayoutOrder::fromLeft;
+  // The walk refuses (ExactRefusal) rather than hold more states than this.
+  size_t stateLimit = 200'000;
+};
+
+// A win in units of (unitNumerator / unitDenominator) line bets, before the
+// payout boosts: every multiplier of the table is a whole number of units.
+struct SpinLaw {
+  int64_t unitNumerator = 1, unitDenominator = 1;
+  // byScatters[n]: (win in units, probability) over the faces with n scatter
+  // cells, ascending in the win, with the probabilities of that n adding up
+  // to P(n scatters).
+  std::array<std::vector<std::pair<int64_t, double>>, kFaceCells + 1> byScatters;
+  double hitChance = 0;  // P(the lines pay more than 0)
+  int64_t largest = 0;   // the largest win of any face that can be drawn, units
+  size_t peakStates = 0;  // the most walk states held at once
+
+  double UnitLineBets() const {
+    return static_cast<double>(unitNumerator) / static_cast<double>(unitDenominator);
+  }
+};
+
+// Throws ExactRefusal (exact_return.hpp) for tables and strips the draw's law
+// refuses, multipliers that are negative, not finite or not whole multiples
+// of 1/1000 line bet, tables too large for the walk's labels, and line sets
+// whose joint law needs more states than the query allows.
+SpinLaw ComputeSpinLaw(const SpinLawQuery& q);
+
+}  // namespace slots::rules
