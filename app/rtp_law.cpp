@@ -76,7 +76,18 @@ RoundLawFigures RoundFiguresOf(const rules::SpinLaw& law, int boostFactor, const
   if (chestDen == 0)
     throw rules::ExactRefusal("a chest value is not a whole multiple of 1/1000 line bet, so a round's coins cannot be "
                               "added up exactly");
-  const int64_t den = std::lcm(law.unitDenominator, chestDen);
+  int64_t den = std::lcm(law.unitDenominator, chestDen);
+  // The trips' coins on the grid too when a fine enough one holds them.
+  std::vector<double> tripLineBets;
+  for (const auto& t : trips.byKind) {
+    if (!t) continue;
+    if (t->law.empty()) tripLineBets.push_back(t->meanCoins / lineBet);
+    for (const auto& o : t->law) tripLineBets.push_back(o.coins / lineBet);
+  }
+  if (const int64_t tripDen = WholeDenominator(tripLineBets); tripDen > 0) {
+    const int64_t finer = std::lcm(den, tripDen);
+    if (100 * static_cast<int64_t>(lineCount) * finer <= kGridLimit) den = finer;
+  }
   const int64_t lineUnit = law.unitNumerator * (den / law.unitDenominator) * boostFactor;
   std::vector<int64_t> chest;
   for (double v : chestLineBets) chest.push_back(std::llround(v * static_cast<double>(den)));
