@@ -266,7 +266,10 @@ void AddCommands(CLI::App& app) {
       ->check(FileName());
   rt->add_option("--bet", rtpBet, "Bet index of the one-bet figures (every level's return is listed anyway)")
       ->check(WholeNumberAtLeast(0));
-  rt->add_option("--lines", rtpLines, "Active paylines")->check(WholeNumberAtLeast(1));
+  rt->add_option("--lines", rtpLines,
+                 "Active paylines (hit frequency and round bands are worked out while the lines' joint law stays "
+                 "within its state limit: up to 4 of the shipped lines)")
+      ->check(WholeNumberAtLeast(1));
   rt->add_option("--boost", rtpBoosts,
                  "Boost held on: none, double, triple, more-bonus, more-scatter, or all (repeatable)")
       ->check(CLI::IsMember({"none", "double", "triple", "more-bonus", "more-scatter", "all"}));

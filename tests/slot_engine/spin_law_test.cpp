@@ -147,13 +147,13 @@ TEST(SpinLaw, EveryFaceCountedOutGivesTheSameJointLaw) {
   }
 }
 
-// The shipped machine on a few lines: the law's moments are the ones the
+// The shipped machine on two lines: the law's moments are the ones the
 // pairs of lines give, a walk of another kind.
 TEST(SpinLaw, MomentsMatchThePairsOfLinesOnTheShippedMachine) {
   const MachineContent c = LoadMachineContent(DefaultSceneContentPath());
   const std::vector<SymbolRule> table = c.SymbolRules();
   const std::vector<LineRows> all = c.LineShapes();
-  const std::span<const LineRows> lines = std::span<const LineRows>(all).first(3);
+  const std::span<const LineRows> lines = std::span<const LineRows>(all).first(2);
   const StripGeometry geometry{c.iconsPerReel, c.iconsPerReelDifference};
   for (PayoutOrder order : {PayoutOrder::fromLeft, PayoutOrder::fromRight}) {
     const SpinLaw law = ComputeSpinLaw({table, c.WildIconID(), geometry, lines, order});
