@@ -199,6 +199,12 @@ void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene, double g
   if (!u) return;
   auto leave = [&] {
     u->dataSaved = true;
+    // The slot's start-up would have noted the displays before the trip hid
+    // them: once hidden they cannot be found by name, and the way back shows
+    // the ones noted.
+    if (!u->objCoinInfo) u->objCoinInfo = engine.Find("CoinInfo");
+    if (!u->objExpInfo) u->objExpInfo = engine.Find("ExpInfo");
+    if (!u->objLevelInfo) u->objLevelInfo = engine.Find("LevelInfo");
     for (const char* name : {"CoinInfo", "ExpInfo", "LevelInfo"})
       if (eng::GameObject* go = engine.Find(name)) go->SetActive(false);
   };

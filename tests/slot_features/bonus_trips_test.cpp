@@ -318,6 +318,7 @@ TEST(TripStart, AGameStartedInABonusSceneHasTheTripsProfileAndReturnsToTheSlot) 
   EXPECT_TRUE(u->inBonusGame);
   EXPECT_TRUE(u->inExternalBonusGame);
   EXPECT_EQ(WheelScore::coins, 0);
+  EXPECT_EQ(e.Find("CoinInfo"), nullptr);  // the profile's displays hide for the trip
   e.LoadSceneNow("demo");
   r.RunFrames(1);
   ASSERT_EQ(FindProfile(e), u);
@@ -328,6 +329,8 @@ TEST(TripStart, AGameStartedInABonusSceneHasTheTripsProfileAndReturnsToTheSlot) 
   EXPECT_DOUBLE_EQ(u->coins, coins + 300);
   EXPECT_FALSE(u->isWheelScene);
   EXPECT_FALSE(u->inBonusGame);
+  // ... and show again in the slot, as after a trip that began there.
+  for (const char* display : {"CoinInfo", "ExpInfo", "LevelInfo"}) EXPECT_NE(e.Find(display), nullptr) << display;
 
   // Other scenes get the profile alone.
   eng::Engine plain;
