@@ -420,6 +420,9 @@ def run(args, log):
                  % (again, after, len(rows_again), len(rows_after)))
 
         # A bonus trip: the horse race, backed on red by a tap, collected, and back in the slot.
+        # The trip opens by its address, with the profile as the slot leaves it. Reaching it by a
+        # spin that lands the bonus symbols would need the page to fix the reels, and whatever the
+        # page offers a test, every player has too. (A new player's first bonus is the horse race.)
         dt.send("Page.navigate", {"url": base + "?scene=HorseRaceGame&seed=7"})
         wait_ready(dt, 30)
         if scene(dt) != "HorseRaceGame":
