@@ -329,8 +329,21 @@ TEST(TripStart, AGameStartedInABonusSceneHasTheTripsProfileAndReturnsToTheSlot) 
   EXPECT_DOUBLE_EQ(u->coins, coins + 300);
   EXPECT_FALSE(u->isWheelScene);
   EXPECT_FALSE(u->inBonusGame);
-  // ... and show again in the slot, as after a trip that began there.
-  for (const char* display : {"CoinInfo", "ExpInfo", "LevelInfo"}) EXPECT_NE(e.Find(display), nullptr) << display;
+  // ... and show again in the slot, as after a trip that began there, where
+  // the slot's own profile has them.
+  eng::Engine viaSlot;
+  eng::HeadlessRunner slotRun{viaSlot};
+  RegisterPlomvaleScene(viaSlot);
+  viaSlot.LoadSceneNow(kPlomvaleSceneName);
+  slotRun.RunFrames(1);
+  for (const char* display : {"CoinInfo", "ExpInfo", "LevelInfo"}) {
+    SCOPED_TRACE(display);
+    const eng::GameObject* shown = e.Find(display);
+    const eng::GameObject* own = viaSlot.Find(display);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(shown->transform().position(), own->transform().position());
+  }
 
   // Other scenes get the profile alone.
   eng::Engine plain;

@@ -12,7 +12,7 @@ downloaded) at 390 x 844 with touch, and checks as a player would:
   - a reload keeps the balance;
   - a bonus trip (the horse race) reaches its scene, is played by taps and
     returns to the slot, crediting its win through the ledger, with the
-    balance on show again;
+    balance on show again in its place;
   - the screenshot at 390 x 844 is filled to its edges (no bare page showing).
 Prints the load time, the frame time and the wasm's size. Exits 0 when all
 pass, 1 on a failure (with what the page logged), 2 on bad arguments and 77
@@ -369,6 +369,7 @@ def run(args, log):
         if load_ms > args.load_limit_ms:
             fail("the slot took %.0f ms to appear (%d ms allowed)" % (load_ms, args.load_limit_ms))
         spin = wait_for("the SPIN button is on screen", lambda: point_of(dt, "Spin Button"), 5)
+        balance_at = wait_for("the balance is on screen", lambda: point_of(dt, "CoinInfo"), 5)
         # A first visit from a country that asks for consent: the slot's privacy panel takes a YES.
         yes = wait_for_maybe(lambda: point_of(dt, "PanelCanvas/TermsOfServicePanel/AcceptButton"), 3)
         if yes:
@@ -432,7 +433,9 @@ def run(args, log):
         collect = wait_for("the race ends with its collect button", lambda: point_of(dt, "CollectButton"), 60, 0.25)
         dt.tap(*collect)
         wait_for("the trip returns to the slot", lambda: scene(dt) == "Plomvale", 10)
-        wait_for("the balance shows again back in the slot", lambda: point_of(dt, "CoinInfo"), 5)
+        back_at = wait_for("the balance shows again back in the slot", lambda: point_of(dt, "CoinInfo"), 5)
+        if max(abs(a - b) for a, b in zip(back_at, balance_at)) > 2:
+            fail("back from the trip the balance shows at %r, not in its place %r" % (back_at, balance_at))
         home, home_rows = wait_settled(dt, len(trip_rows), 10)
         credit = [home_rows[s] for s in sorted(home_rows) if s not in trip_rows]
         if not credit or credit[-1][0] != "trip credit" or before_trip + sum(a for _, a, _ in credit) != home:
