@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "platform/backend/web/web_page.hpp"
@@ -122,20 +121,13 @@ WebTextures::Source& WebTextures::Load(const std::string& name) {
   if (it != sources_.end()) return it->second;
   Source& s = sources_[name];
   const std::string file = "art/" + name + ".svg";
-  if (const std::string* made = resources_.Generated(file)) {
-    s.svg = *made;
-  } else {
-    auto path = resources_.Resolve(file);
-    std::ifstream in;
-    if (path) in.open(*path, std::ios::binary);
-    if (!in) {
-      log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
-      return s;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    s.svg = ss.str();
+  // Art the game made while running (a fetched creative) comes before the files.
+  std::optional<std::string> svg = resources_.LoadText(file);
+  if (!svg) {
+    log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
+    return s;
   }
+  s.svg = std::move(*svg);
   s.aspect = SvgAspect(s.svg);
   if (!(s.aspect > 0) || s.svg.size() > (64u << 20)) {
     log_.Write("art: cannot read \"" + file + "\": no picture size in it; drawing a placeholder");
