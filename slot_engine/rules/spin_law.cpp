@@ -315,19 +315,44 @@ class LawWalker {
               }
               continue;
             }
-            for (const DrawBranch& br : step.branches[ls.pending]) {
+            auto read = [&](int symbol, int pendingAfter, double chance) {
               LawState t = ls;
-              t.pending = static_cast<uint8_t>(br.pendingAfter);
-              const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
+              t.pending = static_cast<uint8_t>(pendingAfter);
+              const IconType type = q_.table[static_cast<size_t>(symbol)].iconType;
               if (type == IconType::Scatter) ++t.scatters;
               for (size_t c = 0; c < children.size(); ++c) {
                 if (children[c].row != step.row) continue;
                 const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
-                t.run[parents.size() + c] = Extend(from, br.symbol, type, pos, children[c].lines, t.settled);
+                t.run[parents.size() + c] = Extend(from, symbol, type, pos, children[c].lines, t.settled);
               }
               Finish(t, parents, children, rowRead, reelEnds);
-              add(t, lw * br.chance);
+              add(t, lw * chance);
+            };
+            // When every run reaching this cell counts a symbol, the plain
+            // and bonus symbols none of them counts all end those runs
+            // alike: they are read once, with their chances summed.
+            bool alike = true;
+            counted_.clear();
+            for (size_t c = 0; c < children.size(); ++c) {
+              if (children[c].row != step.row) continue;
+              const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
+              if (from == kRunNone) continue;
+              if (from == kRunStart || from >= kRunWilds) alike = false;
+              else counted_.push_back(from - kRunCounting);
             }
+            double otherChance = 0;
+            int other = -1;
+            for (const DrawBranch& br : step.branches[ls.pending]) {
+              const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
+              if (alike && br.pendingAfter == 0 && (type == IconType::Normal || type == IconType::Bonus) &&
+                  std::find(counted_.begin(), counted_.end(), br.symbol) == counted_.end()) {
+                otherChance += br.chance;
+                other = br.symbol;
+                continue;
+              }
+              read(br.symbol, br.pendingAfter, br.chance);
+            }
+            if (other >= 0) read(other, 0, otherChance);
           }
           local_.swap(localNext_);
         }
@@ -485,6 +510,7 @@ class LawWalker {
   LawSymmetry symmetry_;
   std::array<std::vector<Prefix>, kNumReels + 1> prefixes_;
   std::vector<std::pair<LawState, double>> local_, localNext_;
+  std::vector<int> counted_;
   std::unordered_map<std::string, size_t> localIndex_;
   // Faces whose runs are all settled before the last reel, by (the step the
   // rest begins at, pending): the law of (scatters so far, settled).
