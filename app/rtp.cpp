@@ -75,7 +75,7 @@ RoundMoments RoundOf(const rules::ExactFigures& f, const std::vector<float>& che
 // Hit frequency, win sizes and the round's bands from the laws.
 void PrintLawText(std::FILE* out, const RtpResult& r) {
   if (!r.spinLaw) {
-    fmt::print(out, "  not worked out     the hit frequency and win sizes: {}\n", r.spinLawNotWorkedOut);
+    fmt::print(out, "  not worked out     the hit frequency, win sizes and round bands: {}\n", r.spinLawNotWorkedOut);
     return;
   }
   const SpinLawFigures& s = *r.spinLaw;
