@@ -33,13 +33,6 @@ constexpr uint32_t kCells = (1u << kFaceCells) - 1;
 constexpr int kDirect = FaceSummary::kDirectLabels;
 
 
-// The line's five cells of a face mask as a 5-bit word, d0 in bit 0.
-inline uint32_t LineWord(uint32_t faceMask, const PreparedLine& p) {
-  return ((faceMask >> p.cell[0]) & 1u) | ((faceMask >> p.cell[1]) & 1u) << 1 |
-         ((faceMask >> p.cell[2]) & 1u) << 2 | ((faceMask >> p.cell[3]) & 1u) << 3 |
-         ((faceMask >> p.cell[4]) & 1u) << 4;
-}
-
 // The cells holding label l.
 inline uint32_t CellsWithLabel(const FaceSummary& f, uint8_t l) {
 #if defined(__SSE2__)
@@ -241,10 +234,7 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
     for (int a = 0; a < kNumSlots; ++a) {
       const uint64_t starting = sets[size_t{1} << a] & activeLines;
       if (starting == 0) continue;
-      if (wildStart[static_cast<size_t>(a)]) {
-        wildLines |= starting;
-        continue;
-      }
+      if (wildStart[static_cast<size_t>(a)]) continue;  // below
       const auto& rows = runRows[static_cast<size_t>(a)];
       const uint64_t two = starting & sets[1 * kRowSets + rows[1]];
       const uint64_t three = two & sets[2 * kRowSets + rows[2]];
@@ -258,26 +248,66 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
       if (paysAs(s)) pays |= s.xTwo > 0 ? two : three;
     }
 
-    // Lines starting on a wild: judged one by one, for the first cell that is
-    // not wild when that is a plain symbol, else for d0's own symbol.
+    // Lines starting on a wild, judged in groups rather than one by one: the
+    // lines of one start row whose first cell that is not wild lies at the
+    // same position and row share the symbol they are judged for (that
+    // cell's when it is plain, else d0's own), so each group runs on like
+    // the lines above. Groups past a wild cell are rare: wilds stand in
+    // short columns.
     std::array<uint8_t, kBlock> wildLineLabel;
-    for (uint64_t rest = wildLines; rest != 0; rest &= rest - 1) {
-      const int bit = std::countr_zero(rest);
-      const PreparedLine& p = lines.lines[block * kBlock + static_cast<size_t>(bit)];
-      const uint32_t wilds = LineWord(f.wildMask, p);
-      const int firstOther = std::countr_zero(~wilds);  // 1 .. 5
-      const uint8_t otherCell = p.cell[static_cast<size_t>(std::min(firstOther, kNumReels - 1))];
-      const bool byOther = firstOther < kNumReels && ((f.normalMask >> otherCell) & 1u);
-      const uint8_t idLabel = byOther ? f.label[otherCell] : f.label[p.cell[0]];
-      uint32_t run = wilds | 1u;
-      for (int i = 1; i < kNumReels; ++i)
-        run |= static_cast<uint32_t>(f.label[p.cell[static_cast<size_t>(i)]] == idLabel) << i;
-      const int amount = std::countr_zero(~run);  // 1 .. 5
-      const uint64_t b = uint64_t{1} << bit;
-      for (int n = 2; n <= kNumReels; ++n) reach[n - 2] |= amount >= n ? b : 0;
-      wildLineLabel[static_cast<size_t>(bit)] = idLabel;
-      const SymbolRule& s = symbolOf(idLabel);
-      if (paysAs(s) && (amount >= 3 || (amount == 2 && s.xTwo > 0))) pays |= b;
+    for (int a = 0; a < kNumSlots; ++a) {
+      if (!wildStart[static_cast<size_t>(a)]) continue;
+      uint64_t prefix = sets[size_t{1} << a] & activeLines;  // cells 0 .. i-1 all wild
+      if (prefix == 0) continue;
+      wildLines |= prefix;
+      const uint8_t ownLabel = f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))];
+      const SymbolRule& own = symbolOf(ownLabel);
+      const auto markPaying = [&](uint64_t group, uint8_t l) {
+        pays |= group;
+        for (; group != 0; group &= group - 1) wildLineLabel[static_cast<size_t>(std::countr_zero(group))] = l;
+      };
+      for (int i = 1; i < kNumReels && prefix != 0; ++i) {
+        const int reel = reelOf(i);
+        const uint32_t wildRows = (f.wildMask >> (reel * kNumSlots)) & 0xFu;
+        const uint64_t wildHere = prefix & sets[static_cast<size_t>(i) * kRowSets + wildRows];
+        const uint64_t otherHere = prefix & ~wildHere;
+        prefix = wildHere;
+        if (otherHere == 0) continue;
+        for (uint32_t rowsLeft = ~wildRows & 0xFu; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+          const int r = std::countr_zero(rowsLeft);
+          const uint64_t group = otherHere & sets[static_cast<size_t>(i) * kRowSets + (size_t{1} << r)];
+          if (group == 0) continue;
+          const int cell = FaceIndex(reel, r);
+          if ((f.normalMask >> cell) & 1u) {
+            // Judged for this cell's symbol: cells 0 .. i count, then the run goes on.
+            const uint8_t idLabel = f.label[static_cast<size_t>(cell)];
+            const uint32_t runCells = CellsWithLabel(f, idLabel) | f.wildMask;
+            uint64_t atLeast[kNumReels + 1];  // atLeast[n]: group lines with a run of n or more
+            uint64_t run = group;
+            for (int n = 2; n <= kNumReels; ++n) {
+              if (n > i + 1)
+                run &= sets[static_cast<size_t>(n - 1) * kRowSets +
+                            ((runCells >> (reelOf(n - 1) * kNumSlots)) & 0xFu)];
+              atLeast[n] = run;
+              reach[n - 2] |= run;
+            }
+            const SymbolRule& s = symbolOf(idLabel);
+            if (paysAs(s)) {
+              const uint64_t paying = s.xTwo > 0 ? atLeast[2] : atLeast[3];
+              if (paying != 0) markPaying(paying, idLabel);
+            }
+          } else {
+            // A bonus or scatter symbol ends the wilds' own run at i cells.
+            for (int n = 2; n <= i; ++n) reach[n - 2] |= group;
+            if (paysAs(own) && (i >= 3 || (i == 2 && own.xTwo > 0))) markPaying(group, ownLabel);
+          }
+        }
+      }
+      if (prefix != 0) {
+        // Five wilds: judged for d0's own symbol.
+        for (int n = 2; n <= kNumReels; ++n) reach[n - 2] |= prefix;
+        if (paysAs(own)) markPaying(prefix, ownLabel);
+      }
     }
     out.ifFiveOfKind |= reach[3] != 0;
 
