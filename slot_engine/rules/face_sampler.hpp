@@ -41,6 +41,7 @@ class FaceSampler {
   int DrawWith(Source& source) const;
   int OutcomeOf(uint64_t u) const;  // outcome of a uniform u in [0, total_)
   void SampleAny(eng::Random& rng, std::span<const int> prevFaceIcons, Face& face) const;
+  int CarriedState(size_t reel, int pending, uint64_t bits) const;
   template <bool kSummarize>
   void SampleFast(eng::Random& random, Face& out, FaceSummary* summary) const;
 
@@ -64,6 +65,9 @@ class FaceSampler {
   std::array<int, kNumReels> length_{};
   // Per reel, per start state: cumulative distribution of the state at L - 4.
   std::array<std::vector<double>, kNumReels> stateCdf_;
+  // The same as integer cuts for the 53 high bits of a draw.
+  std::array<std::vector<uint64_t>, kNumReels> stateCut_;
+  std::array<uint64_t, kNumReels> firstCut_{};  // the lowest first cut of any start state
 };
 
 }  // namespace slots::rules

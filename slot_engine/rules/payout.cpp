@@ -187,11 +187,31 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
 
   const int active = std::clamp(lineCount, 0, static_cast<int>(lines.lines.size()));
   if (Bits(f.bonusMask) >= 3) {
-    for (int j = 0; j < active; ++j) {
-      const int bonus = Bits(lines.lines[static_cast<size_t>(j)].mask & f.bonusMask);
-      if (bonus >= 3) {
-        out.tempBonusState = bonus;  // the last qualifying line's count remains
-        out.lines[static_cast<size_t>(j)].winner = true;
+    // Bonus symbols per line, 64 lines at a time: a bit-sliced count of the
+    // five positions that hold one (ones, twos, fours).
+    const size_t blocks = (static_cast<size_t>(active) + kBlock - 1) / kBlock;
+    for (size_t block = 0; block < blocks; ++block) {
+      const size_t inBlock = std::min(kBlock, static_cast<size_t>(active) - block * kBlock);
+      const uint64_t activeLines = inBlock < kBlock ? (uint64_t{1} << inBlock) - 1 : ~uint64_t{0};
+      const uint64_t* sets = &lines.rowSets[block * kNumReels * kRowSets];
+      uint64_t ones = 0, twos = 0, fours = 0;
+      for (int i = 0; i < kNumReels; ++i) {
+        const int reel = lines.order == PayoutOrder::fromRight ? kNumReels - 1 - i : i;
+        const uint64_t has = sets[static_cast<size_t>(i) * kRowSets + ((f.bonusMask >> (reel * kNumSlots)) & 0xFu)];
+        const uint64_t carry = ones & has;
+        ones ^= has;
+        fours |= twos & carry;
+        twos ^= carry;
+      }
+      uint64_t qualifying = (fours | (twos & ones)) & activeLines;  // three or more
+      if (qualifying == 0) continue;
+      // The last qualifying line's count remains.
+      const int last = 63 - std::countl_zero(qualifying);
+      out.tempBonusState = static_cast<int>((ones >> last) & 1u) + 2 * static_cast<int>((twos >> last) & 1u) +
+                           4 * static_cast<int>((fours >> last) & 1u);
+      for (; qualifying != 0; qualifying &= qualifying - 1) {
+        const size_t j = block * kBlock + static_cast<size_t>(std::countr_zero(qualifying));
+        out.lines[j].winner = true;
         out.touched.push_back(static_cast<uint16_t>(j));
       }
     }
