@@ -269,66 +269,68 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
     }
 
     // Lines starting on a wild, judged in groups rather than one by one: the
-    // lines of one start row whose first cell that is not wild lies at the
-    // same position and row share the symbol they are judged for (that
-    // cell's when it is plain, else d0's own), so each group runs on like
-    // the lines above. Groups past a wild cell are rare: wilds stand in
+    // lines whose first cell that is not wild is the same cell share the
+    // symbol they are judged for when that cell is plain, whatever wild they
+    // start on, so each group runs on like the lines above. A bonus or
+    // scatter symbol there judges the line for d0's own symbol, which the
+    // start row decides. Groups past a wild cell are rare: wilds stand in
     // short columns.
     std::array<uint8_t, kBlock> wildLineLabel;
-    for (int a = 0; a < kNumSlots; ++a) {
-      if (!wildStart[static_cast<size_t>(a)]) continue;
-      uint64_t prefix = sets[size_t{1} << a] & activeLines;  // cells 0 .. i-1 all wild
-      if (prefix == 0) continue;
-      wildLines |= prefix;
-      const uint8_t ownLabel = f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))];
-      const SymbolRule& own = symbolOf(ownLabel);
-      const auto markPaying = [&](uint64_t group, uint8_t l) {
-        pays |= group;
-        for (; group != 0; group &= group - 1) wildLineLabel[static_cast<size_t>(std::countr_zero(group))] = l;
-      };
-      for (int i = 1; i < kNumReels && prefix != 0; ++i) {
-        const int reel = reelOf(i);
-        const uint32_t wildRows = (f.wildMask >> (reel * kNumSlots)) & 0xFu;
-        const uint64_t wildHere = prefix & sets[static_cast<size_t>(i) * kRowSets + wildRows];
-        const uint64_t otherHere = prefix & ~wildHere;
-        prefix = wildHere;
-        if (otherHere == 0) continue;
-        for (uint32_t rowsLeft = ~wildRows & 0xFu; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
-          const int r = std::countr_zero(rowsLeft);
-          const uint64_t group = otherHere & sets[static_cast<size_t>(i) * kRowSets + (size_t{1} << r)];
-          if (group == 0) continue;
-          const int cell = FaceIndex(reel, r);
-          if ((f.normalMask >> cell) & 1u) {
-            // Judged for this cell's symbol: cells 0 .. i count, then the run goes on.
-            const uint8_t idLabel = f.label[static_cast<size_t>(cell)];
-            const uint32_t runCells = CellsWithLabel(f, idLabel) | f.wildMask;
-            uint64_t atLeast[kNumReels + 1];  // atLeast[n]: group lines with a run of n or more
-            uint64_t run = group;
-            for (int n = 2; n <= kNumReels; ++n) {
-              if (n > i + 1)
-                run &= sets[static_cast<size_t>(n - 1) * kRowSets +
-                            ((runCells >> (reelOf(n - 1) * kNumSlots)) & 0xFu)];
-              atLeast[n] = run;
-              reach[n - 2] |= run;
-            }
-            const SymbolRule& s = symbolOf(idLabel);
-            if (paysAs(s)) {
-              const uint64_t paying = s.xTwo > 0 ? atLeast[2] : atLeast[3];
-              if (paying != 0) markPaying(paying, idLabel);
-            }
-          } else {
-            // A bonus or scatter symbol ends the wilds' own run at i cells.
-            for (int n = 2; n <= i; ++n) reach[n - 2] |= group;
-            if (paysAs(own) && (i >= 3 || (i == 2 && own.xTwo > 0))) markPaying(group, ownLabel);
-          }
+    const auto markPaying = [&](uint64_t group, uint8_t l) {
+      pays |= group;
+      for (; group != 0; group &= group - 1) wildLineLabel[static_cast<size_t>(std::countr_zero(group))] = l;
+    };
+    // Lines of `group` (a run of `amount` cells) judged for d0's own symbol.
+    const auto byOwnSymbol = [&](uint64_t group, int amount) {
+      for (int n = 2; n <= amount; ++n) reach[n - 2] |= group;
+      for (int a = 0; a < kNumSlots; ++a) {
+        const uint64_t fromRow = group & sets[size_t{1} << a];
+        if (fromRow == 0) continue;
+        const uint8_t ownLabel = f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))];
+        const SymbolRule& own = symbolOf(ownLabel);
+        if (paysAs(own) && (amount >= 3 || (amount == 2 && own.xTwo > 0))) markPaying(fromRow, ownLabel);
+      }
+    };
+    uint64_t prefix = 0;  // lines whose cells 0 .. i-1 are all wild
+    for (int a = 0; a < kNumSlots; ++a)
+      if (wildStart[static_cast<size_t>(a)]) prefix |= sets[size_t{1} << a];
+    prefix &= activeLines;
+    wildLines = prefix;
+    for (int i = 1; i < kNumReels && prefix != 0; ++i) {
+      const int reel = reelOf(i);
+      const uint32_t wildRows = (f.wildMask >> (reel * kNumSlots)) & 0xFu;
+      const uint64_t wildHere = prefix & sets[static_cast<size_t>(i) * kRowSets + wildRows];
+      const uint64_t otherHere = prefix & ~wildHere;
+      prefix = wildHere;
+      if (otherHere == 0) continue;
+      for (uint32_t rowsLeft = ~wildRows & 0xFu; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+        const int r = std::countr_zero(rowsLeft);
+        const uint64_t group = otherHere & sets[static_cast<size_t>(i) * kRowSets + (size_t{1} << r)];
+        if (group == 0) continue;
+        const int cell = FaceIndex(reel, r);
+        if (!((f.normalMask >> cell) & 1u)) {
+          byOwnSymbol(group, i);  // a bonus or scatter symbol ends the wilds' run
+          continue;
+        }
+        // Judged for this cell's symbol: cells 0 .. i count, then the run goes on.
+        const uint8_t idLabel = f.label[static_cast<size_t>(cell)];
+        const uint32_t runCells = CellsWithLabel(f, idLabel) | f.wildMask;
+        uint64_t atLeast[kNumReels + 1];  // atLeast[n]: group lines with a run of n or more
+        uint64_t run = group;
+        for (int n = 2; n <= kNumReels; ++n) {
+          if (n > i + 1)
+            run &= sets[static_cast<size_t>(n - 1) * kRowSets + ((runCells >> (reelOf(n - 1) * kNumSlots)) & 0xFu)];
+          atLeast[n] = run;
+          reach[n - 2] |= run;
+        }
+        const SymbolRule& s = symbolOf(idLabel);
+        if (paysAs(s)) {
+          const uint64_t paying = s.xTwo > 0 ? atLeast[2] : atLeast[3];
+          if (paying != 0) markPaying(paying, idLabel);
         }
       }
-      if (prefix != 0) {
-        // Five wilds: judged for d0's own symbol.
-        for (int n = 2; n <= kNumReels; ++n) reach[n - 2] |= prefix;
-        if (paysAs(own)) markPaying(prefix, ownLabel);
-      }
     }
+    if (prefix != 0) byOwnSymbol(prefix, kNumReels);  // five wilds
     out.ifFiveOfKind |= reach[3] != 0;
 
     // Line order, so the win is summed as the machine sums its lines.
