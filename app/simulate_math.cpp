@@ -104,16 +104,24 @@ class Runner {
       m_.sampler->Sample(random_, prevFace_, face, summary_);
     }
     prevFace_ = face;
-    eval_.tempScatter = 0;
-    EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
-                     eval_);
-    const float win = eval_.TotalWin();
+    // Only the spin log reads the lines' results.
+    EvalTotals totals;
+    if (log_) {
+      eval_.tempScatter = 0;
+      EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
+                       eval_);
+      totals = {eval_.tempBonusState, eval_.tempScatter, eval_.ifFiveOfKind, eval_.scatterCount, eval_.totalWin};
+    } else {
+      EvaluateTotals(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
+                     totals);
+    }
+    const float win = totals.totalWin;
 
     const double coinsBefore = coins_;
     coins_ -= deduction;
     if (scatterSpinning_) totalFreeCoins_ += win; else coins_ += win;
-    if (eval_.tempScatter > 0) {
-      scattersLeft_ += eval_.tempScatter;
+    if (totals.tempScatter > 0) {
+      scattersLeft_ += totals.tempScatter;
       scatterSpinning_ = true;
     }
     if (scattersLeft_ == 0) {
@@ -123,18 +131,18 @@ class Runner {
       scatterSpinning_ = false;
     }
 
-    report.Add({freeSpin, deduction, win, m_.lineBet, eval_.tempScatter, eval_.tempBonusState,
-                eval_.ifFiveOfKind});
+    report.Add({freeSpin, deduction, win, m_.lineBet, totals.tempScatter, totals.tempBonusState,
+                totals.ifFiveOfKind});
     // The stop that wins a bonus starts the rotation's next game; only the
     // chest game is played in the slot (the trips hand play straight back).
     rules::ChestGameResult chest;
     bool chestPlayed = false;
     double tripCoins = 0;
-    if (eval_.tempBonusState > 0) {
+    if (totals.tempBonusState > 0) {
       bonusGame_ = NextBonusGame(bonusGame_);
       report.AddBonusGame(bonusGame_);
       if (bonusGame_ == static_cast<int>(BonusKind::Chest)) {
-        chest = PlayChestGame(chest_, eval_.tempBonusState, m_.lineBet, random_);
+        chest = PlayChestGame(chest_, totals.tempBonusState, m_.lineBet, random_);
         chestPlayed = true;
         coins_ += chest.won;
         report.AddChestGame(chest.picks, chest.won);

@@ -158,28 +158,36 @@ void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const
   EvaluatePrepared(summary, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
 }
 
-void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
-                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
-                      EvalResult& out) {
-  if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
-    // Other lines than last time: start from clean results.
-    out.lastPrepared = &lines;
-    out.lines.assign(lines.lines.size(), LineResult{});
-    out.touched.clear();
-    out.touched.reserve(lines.lines.size());
+namespace {
+
+// The evaluation itself. With kLines the lines' results are written too (Out
+// is EvalResult); without, only the spin's figures (Out is EvalTotals).
+template <bool kLines, typename Out>
+void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines, int lineCount,
+              float lineBet, bool doubleWinPayout, bool tripleWinPayout, Out& out) {
+  if constexpr (kLines) {
+    if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
+      // Other lines than last time: start from clean results.
+      out.lastPrepared = &lines;
+      out.lines.assign(lines.lines.size(), LineResult{});
+      out.touched.clear();
+      out.touched.reserve(lines.lines.size());
+    }
   }
   out.tempBonusState = 0;
   out.ifFiveOfKind = false;
   out.totalWin = 0;
-  // Every line starts as a non-winner of value 0; only lines set last time
-  // need resetting. winningIconIDs stay until the line pays again.
-  for (uint16_t j : out.touched) {
-    LineResult& res = out.lines[j];
-    res.winner = false;
-    res.winningValue = 0;
-    res.paid = false;
+  if constexpr (kLines) {
+    // Every line starts as a non-winner of value 0; only lines set last time
+    // need resetting. winningIconIDs stay until the line pays again.
+    for (uint16_t j : out.touched) {
+      LineResult& res = out.lines[j];
+      res.winner = false;
+      res.winningValue = 0;
+      res.paid = false;
+    }
+    out.touched.clear();
   }
-  out.touched.clear();
 
   const int scatters = Bits(f.scatterMask);
   out.scatterCount = scatters;
@@ -209,10 +217,12 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
       const int last = 63 - std::countl_zero(qualifying);
       out.tempBonusState = static_cast<int>((ones >> last) & 1u) + 2 * static_cast<int>((twos >> last) & 1u) +
                            4 * static_cast<int>((fours >> last) & 1u);
-      for (; qualifying != 0; qualifying &= qualifying - 1) {
-        const size_t j = block * kBlock + static_cast<size_t>(std::countr_zero(qualifying));
-        out.lines[j].winner = true;
-        out.touched.push_back(static_cast<uint16_t>(j));
+      if constexpr (kLines) {
+        for (; qualifying != 0; qualifying &= qualifying - 1) {
+          const size_t j = block * kBlock + static_cast<size_t>(std::countr_zero(qualifying));
+          out.lines[j].winner = true;
+          out.touched.push_back(static_cast<uint16_t>(j));
+        }
       }
     }
   }
@@ -251,10 +261,11 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
     const uint64_t* sets = &lines.rowSets[block * kNumReels * kRowSets];
     // reach[n]: lines whose run is at least n + 2 long; pays: lines that pay.
     uint64_t reach[kNumReels - 1] = {}, pays = 0, wildLines = 0;
+    // Without branches: which start rows hold a wild varies from face to
+    // face too much to predict. Lines starting on a wild are judged below.
     for (int a = 0; a < kNumSlots; ++a) {
-      const uint64_t starting = sets[size_t{1} << a] & activeLines;
-      if (starting == 0) continue;
-      if (wildStart[static_cast<size_t>(a)]) continue;  // below
+      const uint64_t starting =
+          sets[size_t{1} << a] & activeLines & (wildStart[static_cast<size_t>(a)] ? 0 : ~uint64_t{0});
       const auto& rows = runRows[static_cast<size_t>(a)];
       const uint64_t two = starting & sets[1 * kRowSets + rows[1]];
       const uint64_t three = two & sets[2 * kRowSets + rows[2]];
@@ -265,7 +276,8 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
       reach[2] |= four;
       reach[3] |= five;
       const SymbolRule& s = symbolOf(f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))]);
-      if (paysAs(s)) pays |= s.xTwo > 0 ? two : three;
+      const uint64_t fromTwo = uint64_t{0} - static_cast<uint64_t>(s.xTwo > 0);
+      pays |= ((two & fromTwo) | (three & ~fromTwo)) & (uint64_t{0} - static_cast<uint64_t>(paysAs(s)));
     }
 
     // Lines starting on a wild, judged in groups rather than one by one: the
@@ -343,18 +355,34 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
       const uint8_t idLabel = ((wildLines >> bit) & 1u) ? wildLineLabel[static_cast<size_t>(bit)] : f.label[p.cell[0]];
       const SymbolRule& s = symbolOf(idLabel);
       const float multipliers[kNumReels] = {0, s.xTwo, s.xThree, s.xFour, s.xFive};
-      LineResult& res = out.lines[j];
-      res.winner = true;
-      res.paid = true;
-      res.winningValue = ApplyPayoutBoosts(multipliers[amount - 1] * lineBet, doubleWinPayout, tripleWinPayout);
-      res.winningCount = amount;
-      // All five rows: the entries past the run are not part of it.
-      for (int i = 0; i < kNumReels; ++i)
-        res.winningIconIDs[static_cast<size_t>(i)] = p.row[static_cast<size_t>(i)];
-      out.touched.push_back(static_cast<uint16_t>(j));
-      if (res.winningValue > 0) out.totalWin += res.winningValue;
+      const float value = ApplyPayoutBoosts(multipliers[amount - 1] * lineBet, doubleWinPayout, tripleWinPayout);
+      if constexpr (kLines) {
+        LineResult& res = out.lines[j];
+        res.winner = true;
+        res.paid = true;
+        res.winningValue = value;
+        res.winningCount = amount;
+        // All five rows: the entries past the run are not part of it.
+        for (int i = 0; i < kNumReels; ++i)
+          res.winningIconIDs[static_cast<size_t>(i)] = p.row[static_cast<size_t>(i)];
+        out.touched.push_back(static_cast<uint16_t>(j));
+      }
+      if (value > 0) out.totalWin += value;
     }
   }
+}
+
+}  // namespace
+
+void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
+                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
+                      EvalResult& out) {
+  JudgeFace<true>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+}
+
+void EvaluateTotals(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
+                    int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout, EvalTotals& out) {
+  JudgeFace<false>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
 }
 
 }  // namespace slots::rules

@@ -1,6 +1,7 @@
-// The fast line evaluation against a plain, cell-by-cell reading of the
-// rules on many random faces: wild-heavy tables, both counting orders,
-// symbols outside the table, partial line counts, repeated calls.
+// The fast line evaluation (with the lines' results and figures only)
+// against a plain, cell-by-cell reading of the rules on many random faces:
+// wild-heavy tables, both counting orders, symbols outside the table, partial
+// line counts, repeated calls.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -155,6 +156,16 @@ TEST(EvaluateFace, AgreesWithAPlainReadingOfTheRules) {
       ASSERT_EQ(out.tempBonusState, ref.tempBonusState) << spin;
       ASSERT_EQ(out.ifFiveOfKind, ref.ifFiveOfKind) << spin;
       ASSERT_EQ(out.totalWin, ref.totalWin) << spin;
+      // The figures-only evaluation the simulator runs gives the same figures.
+      FaceSummary summary;
+      SummarizeFace(face, table, summary);
+      EvalTotals totals;
+      totals.tempScatter = seed;
+      EvaluateTotals(summary, table, out.prepared, c.lineCount, 2.0f, dbl, tpl, totals);
+      ASSERT_EQ(totals.tempScatter, ref.tempScatter) << spin;
+      ASSERT_EQ(totals.tempBonusState, ref.tempBonusState) << spin;
+      ASSERT_EQ(totals.ifFiveOfKind, ref.ifFiveOfKind) << spin;
+      ASSERT_EQ(totals.totalWin, ref.totalWin) << spin;
       for (size_t j = 0; j < lines.size(); ++j) {
         const LineResult& l = out.lines[j];
         const RefLine& r = ref.lines[j];
