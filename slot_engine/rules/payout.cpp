@@ -162,9 +162,11 @@ namespace {
 
 // The evaluation itself. With kLines the lines' results are written too (Out
 // is EvalResult); without, only the spin's figures (Out is EvalTotals).
-template <bool kLines, typename Out>
+template <bool kLines, bool kFromRight, typename Out>
 void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines, int lineCount,
               float lineBet, bool doubleWinPayout, bool tripleWinPayout, Out& out) {
+  // Reel of counted position i.
+  const auto reelOf = [](int i) { return kFromRight ? kNumReels - 1 - i : i; };
   if constexpr (kLines) {
     if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
       // Other lines than last time: start from clean results.
@@ -204,7 +206,7 @@ void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const Pr
       const uint64_t* sets = &lines.rowSets[block * kNumReels * kRowSets];
       uint64_t ones = 0, twos = 0, fours = 0;
       for (int i = 0; i < kNumReels; ++i) {
-        const int reel = lines.order == PayoutOrder::fromRight ? kNumReels - 1 - i : i;
+        const int reel = reelOf(i);
         const uint64_t has = sets[static_cast<size_t>(i) * kRowSets + ((f.bonusMask >> (reel * kNumSlots)) & 0xFu)];
         const uint64_t carry = ones & has;
         ones ^= has;
@@ -239,20 +241,17 @@ void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const Pr
   // Lines whose d0 is not wild are judged for d0's symbol, all lines starting
   // in the same row at once: per counted position, the rows holding that
   // symbol or a wild select the lines that run on (PreparedLines::rowSets).
-  // Per start row: the row sets of positions 1..4 (nibbles of the face
-  // mask), or none when d0 is wild.
-  const bool fromRight = lines.order == PayoutOrder::fromRight;
-  const auto reelOf = [&](int i) { return fromRight ? kNumReels - 1 - i : i; };
-  std::array<std::array<uint8_t, kNumReels>, kNumSlots> runRows{};
-  std::array<bool, kNumSlots> wildStart{};
+  // Per start row: the cells that continue its run (its symbol or a wild);
+  // and the start rows holding a wild, a bit each.
+  std::array<uint32_t, kNumSlots> runCellsOf{};
   for (int a = 0; a < kNumSlots; ++a) {
     const int c0 = FaceIndex(reelOf(0), a);
-    wildStart[static_cast<size_t>(a)] = (f.wildMask >> c0) & 1u;
-    const uint32_t runCells = CellsWithLabel(f, f.label[static_cast<size_t>(c0)]) | f.wildMask;
-    for (int i = 1; i < kNumReels; ++i)
-      runRows[static_cast<size_t>(a)][static_cast<size_t>(i)] =
-          static_cast<uint8_t>((runCells >> (reelOf(i) * kNumSlots)) & 0xFu);
+    runCellsOf[static_cast<size_t>(a)] = CellsWithLabel(f, f.label[static_cast<size_t>(c0)]) | f.wildMask;
   }
+  const uint32_t wildStarts = (f.wildMask >> FaceIndex(reelOf(0), 0)) & 0xFu;
+  const auto rowsOn = [&](uint32_t cells, int i) -> size_t {
+    return (cells >> (reelOf(i) * kNumSlots)) & 0xFu;
+  };
 
   const size_t blocks = (static_cast<size_t>(active) + kBlock - 1) / kBlock;
   for (size_t block = 0; block < blocks; ++block) {
@@ -265,12 +264,12 @@ void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const Pr
     // face too much to predict. Lines starting on a wild are judged below.
     for (int a = 0; a < kNumSlots; ++a) {
       const uint64_t starting =
-          sets[size_t{1} << a] & activeLines & (wildStart[static_cast<size_t>(a)] ? 0 : ~uint64_t{0});
-      const auto& rows = runRows[static_cast<size_t>(a)];
-      const uint64_t two = starting & sets[1 * kRowSets + rows[1]];
-      const uint64_t three = two & sets[2 * kRowSets + rows[2]];
-      const uint64_t four = three & sets[3 * kRowSets + rows[3]];
-      const uint64_t five = four & sets[4 * kRowSets + rows[4]];
+          sets[size_t{1} << a] & activeLines & (uint64_t{0} - static_cast<uint64_t>(((wildStarts >> a) & 1u) ^ 1u));
+      const uint32_t runCells = runCellsOf[static_cast<size_t>(a)];
+      const uint64_t two = starting & sets[1 * kRowSets + rowsOn(runCells, 1)];
+      const uint64_t three = two & sets[2 * kRowSets + rowsOn(runCells, 2)];
+      const uint64_t four = three & sets[3 * kRowSets + rowsOn(runCells, 3)];
+      const uint64_t five = four & sets[4 * kRowSets + rowsOn(runCells, 4)];
       reach[0] |= two;
       reach[1] |= three;
       reach[2] |= four;
@@ -305,7 +304,7 @@ void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const Pr
     };
     uint64_t prefix = 0;  // lines whose cells 0 .. i-1 are all wild
     for (int a = 0; a < kNumSlots; ++a)
-      if (wildStart[static_cast<size_t>(a)]) prefix |= sets[size_t{1} << a];
+      prefix |= sets[size_t{1} << a] & (uint64_t{0} - static_cast<uint64_t>((wildStarts >> a) & 1u));
     prefix &= activeLines;
     wildLines = prefix;
     for (int i = 1; i < kNumReels && prefix != 0; ++i) {
@@ -331,7 +330,7 @@ void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const Pr
         uint64_t run = group;
         for (int n = 2; n <= kNumReels; ++n) {
           if (n > i + 1)
-            run &= sets[static_cast<size_t>(n - 1) * kRowSets + ((runCells >> (reelOf(n - 1) * kNumSlots)) & 0xFu)];
+            run &= sets[static_cast<size_t>(n - 1) * kRowSets + rowsOn(runCells, n - 1)];
           atLeast[n] = run;
           reach[n - 2] |= run;
         }
@@ -377,12 +376,18 @@ void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const Pr
 void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
                       int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
                       EvalResult& out) {
-  JudgeFace<true>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+  if (lines.order == PayoutOrder::fromRight)
+    JudgeFace<true, true>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+  else
+    JudgeFace<true, false>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
 }
 
 void EvaluateTotals(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
                     int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout, EvalTotals& out) {
-  JudgeFace<false>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+  if (lines.order == PayoutOrder::fromRight)
+    JudgeFace<false, true>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+  else
+    JudgeFace<false, false>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
 }
 
 }  // namespace slots::rules
