@@ -295,9 +295,13 @@ std::vector<SimReport> SimulateMathChunks(const MachineContent& content, const S
   // Each chunk's report is written once, when the chunk is done; merged in
   // chunk order, so the sums come out the same whatever thread ran what.
   std::vector<SimReport> reports(static_cast<size_t>(count));
-  std::atomic<uint64_t> nextChunk{firstChunk};
+  // What the threads share while they run: the next chunk to take and the
+  // progress count, each on a cache line of its own so that bumping one
+  // never stalls a thread reading the other. Everything a thread writes per
+  // spin is its own (the Runner and its report on its stack).
+  alignas(64) std::atomic<uint64_t> nextChunk{firstChunk};
+  alignas(64) std::atomic<uint64_t> done{0};
   std::atomic<bool> endless{false};
-  std::atomic<uint64_t> done{0};
   std::atomic<int> running{threads};
   // The figures of the chunks done so far, for the progress display only.
   std::mutex runningMutex;
