@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/corrupt_file.hpp"
 
 namespace eng::web {
@@ -484,23 +482,10 @@ void BrowserSettings::Rollback() {
 }
 
 std::string BrowserSettings::KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) {
-  nlohmann::json kept = nlohmann::json::object();
-  for (const auto& [key, v] : values) {
-    nlohmann::json entry;
-    if (const int* i = std::get_if<int>(&v)) entry = {{"type", "int"}, {"value", *i}};
-    else if (const double* d = std::get_if<double>(&v)) {
-      // JSON has no NaN or infinity: those go as text.
-      if (std::isfinite(*d)) entry = {{"type", "float"}, {"value", *d}};
-      else entry = {{"type", "float"}, {"text", std::isnan(*d) ? "nan" : (*d > 0 ? "inf" : "-inf")}};
-    } else {
-      entry = {{"type", "string"}, {"value", std::get<std::string>(v)}};
-    }
-    kept[key] = std::move(entry);
-  }
   const std::string base = kPrefix + "kept:" + UtcStampForFileName();
   std::string target = base;
   for (int n = 2; area_.Get(target); ++n) target = base + "-" + std::to_string(n);
-  if (!area_.Set(target, kept.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
+  if (!area_.Set(target, KeptAsideJson(values, -1))) {
     log_.Warning("settings: could not keep the bad values in the browser's storage (" + std::string(kFullText) + ")");
     return {};
   }
