@@ -95,15 +95,17 @@ class Runner {
 
  private:
   void Spin(float deduction, bool freeSpin, SimReport& report) {
-    Face face;
+    // The new face takes the previous one's place: the strips are built and
+    // the sampler has read what it needs of the previous face before either
+    // writes the new one.
     if (m_.exactStrips) {
       BuildStrips(m_.table, m_.wildIconID, m_.geometry, true, prevFace_, random_, strips_);
-      face = ReadFace(strips_);
-      SummarizeFace(face, m_.table, summary_);
+      prevFace_ = ReadFace(strips_);
+      SummarizeFace(prevFace_, m_.table, summary_);
     } else {
-      m_.sampler->Sample(random_, prevFace_, face, summary_);
+      m_.sampler->Sample(random_, prevFace_, prevFace_, summary_);
     }
-    prevFace_ = face;
+    const Face& face = prevFace_;
     // Only the spin log reads the lines' results.
     EvalTotals totals;
     if (log_) {

@@ -28,6 +28,7 @@ class FaceSampler {
   FaceSampler(std::span<const SymbolRule> table, int wildIconID, const StripGeometry& g);
 
   // The face of the next build after the first one (previous face at 0-3).
+  // `out` may be the previous face itself.
   void Sample(eng::Random& random, std::span<const int> prevFaceIcons, Face& out) const;
   // The same face and draws, also summarized for the evaluation as each
   // symbol is picked (what SummarizeFace on the sampler's table gives).
