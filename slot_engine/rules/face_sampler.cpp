@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace slots::rules {
 
 FaceSampler::FaceSampler(std::span<const SymbolRule> table, int wildIconID,
@@ -218,19 +222,30 @@ void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summar
       const int k = piece ? lastPiece - pending : drawn;
       pending = piece ? pending - 1 : (drawn == wildFirst ? morePieces : 0);
       const int row = kNumSlots - 1 - i;
-      out[static_cast<size_t>(FaceIndex(r, row))] = k;
       if constexpr (kSummarize) {
         reelLabels |= static_cast<uint32_t>(k) << (8 * row);
         reelTypes |= typeBit[k] << row;
+      } else {
+        out[static_cast<size_t>(FaceIndex(r, row))] = k;
       }
     }
     if constexpr (kSummarize) {
+      // Symbols are their own labels here (at most kDirectLabels of them):
+      // the reel's four face entries are its label bytes widened.
       uint8_t* const labels = summary->label.data() + FaceIndex(r, 0);
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(labels, &reelLabels, sizeof reelLabels);
-      } else {
-        for (int row = 0; row < kNumSlots; ++row) labels[row] = static_cast<uint8_t>(reelLabels >> (8 * row));
+      int* const column = out.data() + FaceIndex(r, 0);
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(reelLabels));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(column),
+                       _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+      std::memcpy(labels, &reelLabels, sizeof reelLabels);
+#else
+      for (int row = 0; row < kNumSlots; ++row) {
+        labels[row] = static_cast<uint8_t>(reelLabels >> (8 * row));
+        column[row] = labels[row];
       }
+#endif
       types |= reelTypes << FaceIndex(r, 0);
     }
   }
