@@ -115,7 +115,7 @@ double RtpResult::Total() const {
 }
 
 RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestValues, SimBoost boost, int betIndex,
-                     std::optional<int> lines, const std::optional<TripPayouts>& trips) {
+                     std::optional<int> lines, const std::optional<TripPayouts>& trips, size_t lawStates) {
   const int configured = static_cast<int>(c.lines.size());
   const int lineCount = lines.value_or(configured);
   if (lineCount < 1 || lineCount > configured)
@@ -145,12 +145,17 @@ RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestVal
   // win, then one paid round's law compounded from it.
   const int boostFactor = (m.doubleWinPayout ? 2 : 1) * (m.tripleWinPayout ? 3 : 1);
   std::optional<rules::SpinLaw> law;
-  try {
-    law = rules::ComputeSpinLaw({m.table, m.wildIconID, m.geometry,
-                                 std::span<const rules::LineRows>(m.lines).first(static_cast<size_t>(lineCount)),
-                                 m.order});
-  } catch (const rules::ExactRefusal& e) {
-    r.spinLawNotWorkedOut = e.what();
+  if (lawStates == 0) {
+    r.spinLawNotWorkedOut = "it was not asked for";
+  } else {
+    try {
+      rules::SpinLawQuery q{m.table, m.wildIconID, m.geometry,
+                            std::span<const rules::LineRows>(m.lines).first(static_cast<size_t>(lineCount)), m.order};
+      q.stateLimit = lawStates;
+      law = rules::ComputeSpinLaw(q);
+    } catch (const rules::ExactRefusal& e) {
+      r.spinLawNotWorkedOut = e.what();
+    }
   }
   if (law) {
     r.spinLaw = SpinFiguresOf(*law, boostFactor);

@@ -11,6 +11,7 @@
 #include "app/simulate_math.hpp"
 #include "slot_engine/content/machine_content.hpp"
 #include "slot_engine/rules/exact_return.hpp"
+#include "slot_engine/rules/spin_law.hpp"
 
 namespace slots {
 
@@ -59,9 +60,12 @@ struct RtpResult {
 };
 
 // Throws rules::ExactRefusal when the content cannot be computed exactly and
-// std::invalid_argument for a bet or line count it does not have.
+// std::invalid_argument for a bet or line count it does not have. The law of
+// a spin (and of a round) is walked with at most `lawStates` states; 0 leaves
+// it out.
 RtpResult ComputeRtp(const MachineContent& content, const std::vector<float>& chestValues, SimBoost boost,
-                     int betIndex, std::optional<int> lines, const std::optional<TripPayouts>& trips);
+                     int betIndex, std::optional<int> lines, const std::optional<TripPayouts>& trips,
+                     size_t lawStates = rules::kSpinLawStateLimit);
 
 void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<RtpResult>& results);
 std::string RtpJson(const std::string& content, const std::vector<RtpResult>& results);

@@ -380,7 +380,7 @@ void WritePicture(const SimOptions& o, const MachineContent& content, const std:
   p.curve = RunningReturn(chunks);
   p.report = report;
   try {
-    p.exactRtp = ComputeRtp(content, chestValues, o.boost, o.betIndex, o.lines, o.trips).Total();
+    p.exactRtp = ComputeRtp(content, chestValues, o.boost, o.betIndex, o.lines, o.trips, 0).Total();  // the return only
   } catch (const rules::ExactRefusal& e) {
     p.exactNote = e.what();
   }

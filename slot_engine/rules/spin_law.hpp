@@ -22,6 +22,10 @@
 
 namespace slots::rules {
 
+// The most walk states the law of a spin holds by default: past this the
+// lines' joint law is refused (the shipped 40 lines need far more).
+inline constexpr size_t kSpinLawStateLimit = 200'000;
+
 struct SpinLawQuery {
   std::span<const SymbolRule> table;
   int wildIconID = -1;
@@ -29,7 +33,7 @@ struct SpinLawQuery {
   std::span<const LineRows> lines;  // the active lines
   PayoutOrder order = PayoutOrder::fromLeft;
   // The walk refuses (ExactRefusal) rather than hold more states than this.
-  size_t stateLimit = 200'000;
+  size_t stateLimit = kSpinLawStateLimit;
 };
 
 // A win in units of (unitNumerator / unitDenominator) line bets, before the

@@ -59,7 +59,8 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
     SCOPED_TRACE(v.name);
     MachineContent c = shipped;
     v.change(c);
-    const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, std::nullopt, noTrips);
+    // The return only: the 40 lines' joint law is refused at its state limit anyway.
+    const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, std::nullopt, noTrips, 0);
     SimOptions o;
     o.spins = 200000;
     o.seed = 2112;
