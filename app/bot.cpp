@@ -211,6 +211,11 @@ std::optional<BotFailure> Bot::CheckMoney() {
       return Fail(fmt::format("the ledger ends on {} but the stored \"Coins\" is {}", last, stored));
     if (u && u->coins != last) return Fail(fmt::format("the profile holds {} coins but the ledger ends on {}", u->coins, last));
   }
+  // Only the newest play may still be unsettled (its reels turning): an older
+  // one was cut off and never paid.
+  const std::vector<eng::PlayRecord> plays = ledger.RecentPlays(2);
+  if (plays.size() == 2 && !plays[1].settled)
+    return Fail(fmt::format("play {} was left unsettled behind play {}", plays[1].id, plays[0].id));
   // Rows new since the last look: count the trips' credits.
   if (ledgerRowsSeen_ >= 0) {
     const int64_t fresh = count - ledgerRowsSeen_;

@@ -146,6 +146,10 @@ class UserData : public eng::Behaviour {
   // A play the last run left unsettled, found at Awake; the machine settles
   // it and clears this.
   std::optional<eng::PlayRecord> pendingPlay;
+  // The newest stored play when it is unsettled. A machine that wakes finds
+  // any such play orphaned (its spin was cut off, by a kill or by the slot
+  // being left while the reels turned), so it takes it as pending.
+  void FindUnsettledPlay();
 
   // What the player is to be told about the store, once; empty if nothing.
   std::string storeNotice;

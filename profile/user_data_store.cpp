@@ -105,6 +105,13 @@ void UserData::StepStoreRetry(double dt) {
 
 int64_t UserData::NextPlayId() { return ++nextPlay_; }
 
+void UserData::FindUnsettledPlay() {
+  if (pendingPlay) return;
+  // Written through: a play is in the store once its batch has closed.
+  for (const eng::PlayRecord& p : settings().ledger().RecentPlays(1))
+    if (!p.settled) pendingPlay = p;
+}
+
 void UserData::StorePlay(const eng::PlayRecord& play) {
   auto it = std::find_if(unsavedPlays_.begin(), unsavedPlays_.end(),
                          [&](const eng::PlayRecord& p) { return p.id == play.id; });
@@ -124,8 +131,7 @@ void UserData::OpenLedger() {
   const eng::Ledger& ledger = settings().ledger();
   ledgerRows_ = ledger.Count();
   nextPlay_ = std::max<int64_t>(ledger.LastPlayId(), 0);
-  for (const eng::PlayRecord& p : ledger.RecentPlays(1))
-    if (!p.settled) pendingPlay = p;
+  FindUnsettledPlay();
   const std::optional<eng::LedgerRow> last = ledger.Last();
   if (!last) {
     if (coins != 0) {

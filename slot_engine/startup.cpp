@@ -128,6 +128,10 @@ void OrventSlots::Start() {
 void OrventSlots::SettlePendingPlay() {
   UserData* u = profile();
   if (!u) return;
+  // A spin still unsettled in the store belongs to no machine now: the last
+  // run was cut off, or the slot was left while its reels turned (the lobby
+  // opens from the menu at any time). Either way it is settled here.
+  u->FindUnsettledPlay();
   // A series restored from the store shows as one.
   if (u->scatterSpinning) SetFreeSpinBack();
   if (!u->pendingPlay) {

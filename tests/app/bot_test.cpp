@@ -100,6 +100,15 @@ TEST(Bot, EachBrokenMoneyRuleStopsTheRunWithWhatHappened) {
          (void)e;
        },
        "credited twice"},
+      {"a spin left unsettled behind a newer one",
+       [](eng::Engine& e, slots::UserData& u) {
+         const int64_t cut = u.NextPlayId(), next = u.NextPlayId();
+         u.StorePlay({cut, "cut off", false});
+         u.StorePlay({next, "the next spin", false});
+         u.MoveCoins(-1, slots::CoinKind::Stake, next);
+         (void)e;
+       },
+       "left unsettled behind"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -250,8 +250,23 @@ class Lane {
     return !open;
   }
 
-  // The checks after a kill; appends what is wrong to `faults`.
+  // The checks after a kill; appends what is wrong to `faults`. The first
+  // fault keeps a copy of the folder (store, log, the runs' command lines).
   void Check(std::vector<std::string>* faults, bool closing = false) {
+    const size_t before = faults->size();
+    CheckStore(faults, closing);
+    if (faults->size() > before && kept_.empty()) {
+      kept_ = fs::temp_directory_path() / ("dravolk-kill-fault-lane" + std::to_string(lane_) + "-" +
+                                            std::to_string(::getpid()));
+      std::error_code ec;
+      fs::remove_all(kept_, ec);
+      fs::copy(dir(), kept_, fs::copy_options::recursive, ec);
+      faults->push_back("lane " + std::to_string(lane_) + ": its folder is kept in " + kept_.string() +
+                        (ec ? " (copy failed: " + ec.message() + ")" : std::string()));
+    }
+  }
+
+  void CheckStore(std::vector<std::string>* faults, bool closing) {
     StoreView v;
     std::string error;
     const fs::path file = dir() / "settings.db";
@@ -406,6 +421,13 @@ class Lane {
     std::vector<std::string> args{slots_, "play", "--headless", "--data-dir", dir().string(),
                                   "--seed", std::to_string(rng_())};
     args.insert(args.end(), extra.begin(), extra.end());
+    {
+      // What each run was, for the folder a fault keeps.
+      std::ofstream runs(dir() / "runs.txt", std::ios::app);
+      runs << "kill " << kills_ << ":";
+      for (const std::string& a : args) runs << ' ' << a;
+      runs << '\n';
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -426,6 +448,7 @@ class Lane {
   int lane_;
   std::mt19937_64 rng_;
   testing_support::TempDir dir_{"dravolk-kill"};
+  fs::path kept_;
   std::map<int64_t, bool> pending_;  // play id -> pays line wins
   std::map<int64_t, slots::TripRecord> seen_;  // trips seen open, as last seen
   std::set<int64_t> closedChecked_;           // trips whose closed record was checked

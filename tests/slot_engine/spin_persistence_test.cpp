@@ -106,6 +106,54 @@ TEST(SpinPersistence, AWinningSpinKilledWhileTheReelsTurnIsSettledOnceAtTheNextS
   EXPECT_EQ(third.Rows("line win", pending.id), 1);
 }
 
+// The menu opens the lobby at any moment, reels turning or not: the spin
+// left behind is settled when the slot opens again, before another can start.
+TEST(SpinPersistence, ASpinWhoseSlotIsLeftWhileTheReelsTurnIsSettledOnceWhenTheSlotOpensAgain) {
+  GameStart game(eng::MemorySettings{});
+  ASSERT_NE(game.u, nullptr);
+  std::optional<slots::SpinRecord> spin;
+  int64_t play = 0;
+  for (int i = 0; i < 60; ++i) {
+    game.m->Spin(game.m->GetTotalBet());
+    ASSERT_TRUE(game.m->spinning);
+    const auto plays = game.store().ledger().RecentPlays(1);
+    ASSERT_EQ(plays.size(), 1u);
+    play = plays[0].id;
+    spin = slots::DecodeSpinRecord(plays[0].data);
+    ASSERT_TRUE(spin);
+    if (spin->win > 0) break;
+    ASSERT_TRUE(game.Settle());
+  }
+  ASSERT_TRUE(spin && spin->win > 0) << "no winning spin drawn";
+  game.run.RunSeconds(0.3);
+  ASSERT_TRUE(game.m->spinning);
+  const double coinsWhenLeft = game.u->coins;
+
+  // Left and opened again in the same run: the profile lives on, the machine is new.
+  game.engine.LoadSceneNow(slots::kPlomvaleSceneName);
+  game.run.RunFrames(1);
+  slots::OrventSlots* again = game.engine.FindObjectOfType<slots::OrventSlots>();
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->userData.get(), game.u);
+  EXPECT_TRUE(game.capture.ContainsSubstring("Settling the spin left unfinished by the last run: play " +
+                                             std::to_string(play)));
+  EXPECT_EQ(game.u->coins, coinsWhenLeft + spin->win);
+  EXPECT_EQ(game.Rows("line win", play), 1);
+  ASSERT_FALSE(game.store().ledger().RecentPlays(1).empty());
+  EXPECT_TRUE(game.store().ledger().RecentPlays(1).at(0).settled);
+
+  // The next spin is a new play and finds nothing left to settle.
+  game.m = again;
+  ASSERT_TRUE(game.run.RunUntil([&] { return !again->spinning; }, 20));
+  again->Spin(again->GetTotalBet());
+  ASSERT_TRUE(again->spinning);
+  EXPECT_GT(game.store().ledger().RecentPlays(1).at(0).id, play);
+  ASSERT_TRUE(game.Settle());
+  for (const eng::PlayRecord& p : game.store().ledger().RecentPlays(10)) EXPECT_TRUE(p.settled) << p.id;
+  EXPECT_EQ(game.Rows("line win", play), 1);
+  game.ExpectLedgerOnCoins();
+}
+
 TEST(SpinPersistence, AFreeSpinSeriesCutOffByAKillGoesOnWithItsSpinsAndItsWinnings) {
   eng::MemorySettings killed;
   int leftAtKill = 0;
