@@ -95,25 +95,35 @@ class Runner {
 
  private:
   void Spin(float deduction, bool freeSpin, SimReport& report) {
-    Face face;
+    // The new face takes the previous one's place: the strips are built and
+    // the sampler has read what it needs of the previous face before either
+    // writes the new one.
     if (m_.exactStrips) {
       BuildStrips(m_.table, m_.wildIconID, m_.geometry, true, prevFace_, random_, strips_);
-      face = ReadFace(strips_);
-      SummarizeFace(face, m_.table, summary_);
+      prevFace_ = ReadFace(strips_);
+      SummarizeFace(prevFace_, m_.table, summary_);
     } else {
-      m_.sampler->Sample(random_, prevFace_, face, summary_);
+      m_.sampler->Sample(random_, prevFace_, prevFace_, summary_);
     }
-    prevFace_ = face;
-    eval_.tempScatter = 0;
-    EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
-                     eval_);
-    const float win = eval_.TotalWin();
+    const Face& face = prevFace_;
+    // Only the spin log reads the lines' results.
+    EvalTotals totals;
+    if (log_) {
+      eval_.tempScatter = 0;
+      EvaluatePrepared(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
+                       eval_);
+      totals = {eval_.tempBonusState, eval_.tempScatter, eval_.ifFiveOfKind, eval_.scatterCount, eval_.totalWin};
+    } else {
+      EvaluateTotals(summary_, m_.table, m_.prepared, m_.lineCount, m_.lineBet, m_.doublePayout, m_.triplePayout,
+                     totals);
+    }
+    const float win = totals.totalWin;
 
     const double coinsBefore = coins_;
     coins_ -= deduction;
     if (scatterSpinning_) totalFreeCoins_ += win; else coins_ += win;
-    if (eval_.tempScatter > 0) {
-      scattersLeft_ += eval_.tempScatter;
+    if (totals.tempScatter > 0) {
+      scattersLeft_ += totals.tempScatter;
       scatterSpinning_ = true;
     }
     if (scattersLeft_ == 0) {
@@ -123,18 +133,18 @@ class Runner {
       scatterSpinning_ = false;
     }
 
-    report.Add({freeSpin, deduction, win, m_.lineBet, eval_.tempScatter, eval_.tempBonusState,
-                eval_.ifFiveOfKind});
+    report.Add({freeSpin, deduction, win, m_.lineBet, totals.tempScatter, totals.tempBonusState,
+                totals.ifFiveOfKind});
     // The stop that wins a bonus starts the rotation's next game; only the
     // chest game is played in the slot (the trips hand play straight back).
     rules::ChestGameResult chest;
     bool chestPlayed = false;
     double tripCoins = 0;
-    if (eval_.tempBonusState > 0) {
+    if (totals.tempBonusState > 0) {
       bonusGame_ = NextBonusGame(bonusGame_);
       report.AddBonusGame(bonusGame_);
       if (bonusGame_ == static_cast<int>(BonusKind::Chest)) {
-        chest = PlayChestGame(chest_, eval_.tempBonusState, m_.lineBet, random_);
+        chest = PlayChestGame(chest_, totals.tempBonusState, m_.lineBet, random_);
         chestPlayed = true;
         coins_ += chest.won;
         report.AddChestGame(chest.picks, chest.won);
@@ -287,9 +297,13 @@ std::vector<SimReport> SimulateMathChunks(const MachineContent& content, const S
   // Each chunk's report is written once, when the chunk is done; merged in
   // chunk order, so the sums come out the same whatever thread ran what.
   std::vector<SimReport> reports(static_cast<size_t>(count));
-  std::atomic<uint64_t> nextChunk{firstChunk};
+  // What the threads share while they run: the next chunk to take and the
+  // progress count, each on a cache line of its own so that bumping one
+  // never stalls a thread reading the other. Everything a thread writes per
+  // spin is its own (the Runner and its report on its stack).
+  alignas(64) std::atomic<uint64_t> nextChunk{firstChunk};
+  alignas(64) std::atomic<uint64_t> done{0};
   std::atomic<bool> endless{false};
-  std::atomic<uint64_t> done{0};
   std::atomic<int> running{threads};
   // The figures of the chunks done so far, for the progress display only.
   std::mutex runningMutex;

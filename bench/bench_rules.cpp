@@ -59,6 +59,31 @@ void BM_CalculatePayout40Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculatePayout40Lines);
 
+// The spin's figures alone (what math mode runs) on summarized faces, split
+// by whether reel 0 shows a wild: lines starting on a wild take the slower,
+// grouped path. Arg 0: no wild on reel 0; 1: at least one.
+void BM_FiguresOnly40Lines(benchmark::State& state) {
+  const auto& m = Machine();
+  const bool wildStart = state.range(0) != 0;
+  std::vector<FaceSummary> summaries;
+  for (const Face& f : Faces(40000)) {
+    bool wild = false;
+    for (int row = 0; row < kNumSlots; ++row)
+      wild |= m.table[static_cast<size_t>(f[static_cast<size_t>(FaceIndex(0, row))])].iconType == IconType::Wild;
+    if (wild != wildStart || summaries.size() == 4096) continue;
+    SummarizeFace(f, m.table, summaries.emplace_back());
+  }
+  const PreparedLines prepared = PrepareLines(m.lines, PayoutOrder::fromLeft);
+  size_t i = 0;
+  for (auto _ : state) {
+    EvalTotals out;
+    EvaluateTotals(summaries[i++ % summaries.size()], m.table, prepared, 40, 1.0f, false, false, out);
+    benchmark::DoNotOptimize(out.totalWin);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FiguresOnly40Lines)->Arg(0)->Arg(1);
+
 void BM_BuildStripsPlomvale(benchmark::State& state) {
   const auto& m = Machine();
   eng::Random rng(7);
@@ -89,8 +114,9 @@ void BM_FaceShortcut(benchmark::State& state) {
 BENCHMARK(BM_FaceShortcut);
 
 // One paid math-mode spin as the simulator runs it (free spins aside): a
-// freshly drawn face with its summary, all 40 lines, the report, and the
-// bonus rotation with the chest game when the spin wins a bonus.
+// freshly drawn face with its summary, the spin's figures over all 40 lines
+// (no spin log, so no lines' results), the report, and the bonus rotation
+// with the chest game when the spin wins a bonus.
 void BM_MathModeSpin(benchmark::State& state) {
   const auto& m = Machine();
   std::vector<float> chest = LoadChestValues(DefaultSceneContentPath());
@@ -100,13 +126,12 @@ void BM_MathModeSpin(benchmark::State& state) {
   Face prev{}, face{};
   FaceSummary summary;
   const PreparedLines prepared = PrepareLines(m.lines, PayoutOrder::fromLeft);
-  EvalResult out;
   SimReport report;
   for (auto _ : state) {
     sampler.Sample(rng, prev, face, summary);
     prev = face;
-    out.tempScatter = 0;
-    EvaluatePrepared(summary, m.table, prepared, 40, 1.0f, false, false, out);
+    EvalTotals out;
+    EvaluateTotals(summary, m.table, prepared, 40, 1.0f, false, false, out);
     report.Add({false, 40, out.totalWin, 1, out.tempScatter, out.tempBonusState, out.ifFiveOfKind});
     if (out.tempBonusState > 0) {
       bonusGame = NextBonusGame(bonusGame);

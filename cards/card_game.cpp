@@ -4,6 +4,7 @@
 
 #include "platform/engine/camera.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/time.hpp"
@@ -74,6 +75,9 @@ void CardGame::Start() {
   // 8.
   fivejokerbr = 1;
   SetJokerText();
+  // The plaques on the table take pointer presses: a finger presses them too,
+  // whichever scene ran before (the page can open this one first).
+  input().simulateMouseWithTouches = true;
 }
 
 void CardGame::ShowMessage(const std::string& kind) {

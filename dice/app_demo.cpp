@@ -28,6 +28,10 @@ void AppDemo::Start() {
   Cameraa = Find("camera");
   if (eng::GameObject* cam = Cameraa.get())
     if (auto* c = cam->GetComponent<eng::Camera>()) c->SetAspect(0.5859375f);
+  // The throw is a pointer press on the table: a phone's finger must press
+  // too, here as in the slot, whichever scene ran before (the page can open
+  // this one first).
+  input().simulateMouseWithTouches = true;
 }
 
 void AppDemo::UpdateRoll() {

@@ -9,14 +9,18 @@
 
 #include "platform/engine/animation.hpp"
 #include "platform/engine/audio.hpp"
+#include "platform/engine/json_content.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/numeric.hpp"
+#include "platform/engine/resources.hpp"
+#include "platform/engine/scene_file.hpp"
 #include "slot_features/bonus_trips.hpp"
 #include "profile/find_profile.hpp"
 #include "profile/handoff.hpp"
 #include "profile/user_data_template.hpp"
 #include "profile/user_data.hpp"
 #include "slot_engine/orvent_slots.hpp"
+#include "slot_engine/plomvale_scene.hpp"
 
 namespace slots {
 
@@ -193,12 +197,91 @@ void OrventSlots::SaveData() {
 }
 
 
+namespace {
+
+// How the slot makes the profile when it finds none: its machine's object in
+// the slot scene's file names the profile's template and stands where the
+// profile goes (the lobby stands there too), so the profile's displays show
+// where the slot has room for them.
+struct ProfileAsTheSlotMakesIt {
+  std::string templateName = kUserDataTemplateName;
+  eng::Vec3 position;
+  eng::Quat rotation;
+};
+
+ProfileAsTheSlotMakesIt ReadSlotsProfileRecipe(eng::Engine& engine) {
+  ProfileAsTheSlotMakesIt r;
+  const auto file = engine.resources().Resolve(kPlomvaleContentName);
+  if (!file) return r;
+  try {
+    const nlohmann::json doc = eng::LoadJsonFile(file->string());
+    const auto objects = doc.find("objects");
+    if (objects == doc.end() || !objects->is_array()) return r;
+    for (const nlohmann::json& o : *objects) {
+      const auto comps = o.find("components");
+      if (comps == o.end() || !comps->is_array()) continue;
+      for (const nlohmann::json& c : *comps) {
+        if (!c.is_object() || c.value("component", std::string()) != "OrventSlots") continue;
+        if (auto t = c.find("prefabUserData"); t != c.end() && t->is_string()) r.templateName = *t;
+        auto vec = [&](const char* key, eng::Vec3& out) {
+          const auto tr = o.find("transform");
+          if (tr == o.end() || !tr->is_object()) return false;
+          const auto v = tr->find(key);
+          if (v == tr->end() || !v->is_array() || v->size() != 3) return false;
+          for (const nlohmann::json& n : *v)
+            if (!n.is_number() || !(std::abs(n.get<double>()) <= 1e6)) return false;
+          out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+          return true;
+        };
+        vec("position", r.position);
+        if (eng::Vec3 e; vec("rotation", e)) r.rotation = eng::Quat::Euler(e);
+        return r;
+      }
+    }
+  } catch (const std::exception& ex) {
+    engine.log().Warning(std::string("trip start: the slot scene cannot be read (") + ex.what() +
+                         "); the profile is made at the origin");
+  }
+  return r;
+}
+
+// The template by the name the slot scene gives it: registered already, or
+// read from the assets' templates/ and registered, as the slot scene's load does.
+const eng::Template* SlotsProfileTemplate(eng::Engine& engine, const std::string& name) {
+  if (const eng::Template* t = engine.FindTemplate(name)) return t;
+  if (name.find_first_of("/\\.") != std::string::npos) return nullptr;
+  const auto file = engine.resources().Resolve("templates/" + name + ".json");
+  if (!file) return nullptr;
+  try {
+    eng::SceneFileOptions options;
+    options.engine = &engine;
+    auto plan = eng::ParseTemplate(eng::LoadJsonFile(file->string()), file->filename().string(), name, options);
+    engine.RegisterTemplate(eng::TemplateFromPlan(name, std::move(plan)));
+  } catch (const std::exception& ex) {
+    engine.log().Warning("trip start: template \"" + name + "\" cannot be read (" + ex.what() + ")");
+    return nullptr;
+  }
+  return engine.FindTemplate(name);
+}
+
+}  // namespace
+
 void LeaveProfileAsATripTo(eng::Engine& engine, std::string_view scene, double gambleStake) {
-  const eng::Template* registered = engine.FindTemplate(kUserDataTemplateName);
-  UserData* u = FindOrCreateProfile(engine, registered ? *registered : UserDataTemplate());
+  UserData* u = FindProfile(engine);
+  if (!u) {
+    const ProfileAsTheSlotMakesIt how = ReadSlotsProfileRecipe(engine);
+    const eng::Template* made = SlotsProfileTemplate(engine, how.templateName);
+    u = FindOrCreateProfile(engine, made ? *made : UserDataTemplate(), how.position, how.rotation);
+  }
   if (!u) return;
   auto leave = [&] {
     u->dataSaved = true;
+    // The slot's start-up would have noted the displays before the trip hid
+    // them: once hidden they cannot be found by name, and the way back shows
+    // the ones noted.
+    if (!u->objCoinInfo) u->objCoinInfo = engine.Find("CoinInfo");
+    if (!u->objExpInfo) u->objExpInfo = engine.Find("ExpInfo");
+    if (!u->objLevelInfo) u->objLevelInfo = engine.Find("LevelInfo");
     for (const char* name : {"CoinInfo", "ExpInfo", "LevelInfo"})
       if (eng::GameObject* go = engine.Find(name)) go->SetActive(false);
   };

@@ -66,15 +66,29 @@ void MemoryLedger::SavePlaysForUndo() {
   if (marked_ && !markedPlays_) markedPlays_ = plays_;
 }
 
+void MemoryLedger::Load(std::vector<LedgerRow> rows, std::vector<PlayRecord> plays) {
+  std::sort(rows.begin(), rows.end(), [](const LedgerRow& a, const LedgerRow& b) { return a.seq < b.seq; });
+  std::sort(plays.begin(), plays.end(), [](const PlayRecord& a, const PlayRecord& b) { return a.id < b.id; });
+  rows_ = std::move(rows);
+  plays_ = std::move(plays);
+  nextSeq_ = rows_.empty() ? 1 : rows_.back().seq + 1;
+  Forget();
+}
+
+LedgerRow MemoryLedger::OpeningAfter(const LedgerRow& lastCut) {
+  LedgerRow opening;
+  opening.seq = lastCut.seq;
+  opening.kind = kOpeningKind;
+  opening.amount = lastCut.balance;
+  opening.balance = lastCut.balance;
+  return opening;
+}
+
 void MemoryLedger::Prune(int64_t keep) {
   if (keep < 0 || Count() <= keep) return;
   SaveRowsForUndo();
   const size_t cut = rows_.size() - static_cast<size_t>(keep);  // rows to drop, >= 1
-  LedgerRow opening;
-  opening.seq = rows_[cut - 1].seq;
-  opening.kind = kOpeningKind;
-  opening.amount = rows_[cut - 1].balance;
-  opening.balance = rows_[cut - 1].balance;
+  const LedgerRow opening = OpeningAfter(rows_[cut - 1]);
   rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(cut));
   rows_.insert(rows_.begin(), opening);
 }

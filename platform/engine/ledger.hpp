@@ -69,6 +69,16 @@ class MemoryLedger final : public Ledger {
   std::vector<PlayRecord> RecentPlays(int n) const override;
   int64_t LastPlayId() const override { return plays_.empty() ? 0 : plays_.back().id; }
 
+  // For a store that writes through to its own storage and keeps this as its
+  // copy in memory: the rows and plays read back (any order), the sequence
+  // number the next row gets, the rows and plays in order, and the opening
+  // row Prune puts in place of the rows up to and including `lastCut`.
+  void Load(std::vector<LedgerRow> rows, std::vector<PlayRecord> plays);
+  int64_t NextSeq() const { return nextSeq_; }
+  const std::vector<LedgerRow>& rows() const { return rows_; }
+  const std::vector<PlayRecord>& plays() const { return plays_; }
+  static LedgerRow OpeningAfter(const LedgerRow& lastCut);
+
   // A transaction's undo: Mark remembers the state, Undo goes back to it,
   // Forget keeps what was done. Appends are undone by length; the rest
   // (prunes, plays) by a copy taken on the first change.

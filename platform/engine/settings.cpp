@@ -1,6 +1,27 @@
 #include "platform/engine/settings.hpp"
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 namespace eng {
+
+std::string KeptAsideJson(const std::map<std::string, SettingValue, std::less<>>& values, int indent) {
+  nlohmann::json kept = nlohmann::json::object();
+  for (const auto& [key, v] : values) {
+    nlohmann::json entry;
+    if (const int* i = std::get_if<int>(&v)) entry = {{"type", "int"}, {"value", *i}};
+    else if (const double* d = std::get_if<double>(&v)) {
+      // JSON has no NaN or infinity: those go as text.
+      if (std::isfinite(*d)) entry = {{"type", "float"}, {"value", *d}};
+      else entry = {{"type", "float"}, {"text", std::isnan(*d) ? "nan" : (*d > 0 ? "inf" : "-inf")}};
+    } else {
+      entry = {{"type", "string"}, {"value", std::get<std::string>(v)}};
+    }
+    kept[key] = std::move(entry);
+  }
+  return kept.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 int SettingsCache::GetInt(std::string_view key, int def) const {
   auto it = values_.find(key);

@@ -62,6 +62,12 @@ class Settings {
   virtual std::string KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) = 0;
 };
 
+// Values kept aside as the stores write them: a JSON object of
+// {"type": "int"|"float"|"string", "value": ...} by key, a float that is no
+// finite number as {"type": "float", "text": "nan"|"inf"|"-inf"}; indented
+// by `indent` spaces, or on one line for -1.
+std::string KeptAsideJson(const std::map<std::string, SettingValue, std::less<>>& values, int indent);
+
 // Begins on construction; rolls back unless committed.
 class SettingsTransaction {
  public:

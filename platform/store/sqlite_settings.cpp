@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -484,25 +482,12 @@ std::string SqliteSettings::Pragma(std::string_view name) const {
 }
 
 std::string SqliteSettings::KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) {
-  nlohmann::json kept = nlohmann::json::object();
-  for (const auto& [key, v] : values) {
-    nlohmann::json entry;
-    if (const int* i = std::get_if<int>(&v)) entry = {{"type", "int"}, {"value", *i}};
-    else if (const double* d = std::get_if<double>(&v)) {
-      // JSON has no NaN or infinity: those go as text.
-      if (std::isfinite(*d)) entry = {{"type", "float"}, {"value", *d}};
-      else entry = {{"type", "float"}, {"text", std::isnan(*d) ? "nan" : (*d > 0 ? "inf" : "-inf")}};
-    } else {
-      entry = {{"type", "string"}, {"value", std::get<std::string>(v)}};
-    }
-    kept[key] = std::move(entry);
-  }
   const std::string base = path_.string() + ".bad-values-" + UtcStampForFileName();
   std::string target = base + ".json";
   std::error_code ec;
   for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n) + ".json";
   std::ofstream out(target, std::ios::binary);
-  out << kept.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  out << KeptAsideJson(values, 2) << "\n";
   out.flush();
   if (!out) {
     log_.Warning("settings: could not keep the bad values in " + target);

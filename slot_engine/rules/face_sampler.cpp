@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace slots::rules {
 
@@ -93,6 +98,16 @@ FaceSampler::FaceSampler(std::span<const SymbolRule> table, int wildIconID,
       for (size_t s = 0; s < m; ++s) cdf[s0 * m + s] = (acc += p[s]);
       cdf[s0 * m + m - 1] = 2.0;  // the last state takes every rounding remainder
     }
+    // The same cuts for a 53-bit integer x read as u = x * 2^-53: u >= c
+    // exactly when x >= ceil(c * 2^53) (scaling by a power of two is exact).
+    auto& cut = stateCut_[static_cast<size_t>(r)];
+    cut.resize(cdf.size());
+    for (size_t i = 0; i < cdf.size(); ++i) {
+      const double scaled = std::ceil(cdf[i] * 0x1.0p53);
+      cut[i] = scaled >= 0 && scaled <= 0x1.0p54 ? static_cast<uint64_t>(scaled) : uint64_t{1} << 54;
+    }
+    firstCut_[static_cast<size_t>(r)] = uint64_t{1} << 54;
+    for (size_t s0 = 0; s0 < m; ++s0) firstCut_[static_cast<size_t>(r)] = std::min(firstCut_[static_cast<size_t>(r)], cut[s0 * m]);
   }
 }
 
@@ -155,6 +170,21 @@ void FaceSampler::Sample(eng::Random& random, std::span<const int> prevFaceIcons
   }
 }
 
+inline int FaceSampler::CarriedState(size_t reel, int pending, uint64_t bits) const {
+  // The state at L - 4 is the number of cuts at or below the 53-bit draw:
+  // the same test as u >= cdf[s] on u = bits * 2^-53. Below every start
+  // state's first cut it is 0 whatever the previous reel handed on, which is
+  // the common case and needs no wait for that reel.
+  const uint64_t x = bits >> 11;
+  if (x < firstCut_[reel]) [[likely]]
+    return 0;
+  const size_t m = static_cast<size_t>(states_);
+  const uint64_t* cut = &stateCut_[reel][static_cast<size_t>(pending) * m];
+  int s = 0;
+  while (x >= cut[s]) ++s;
+  return s;
+}
+
 template <bool kSummarize>
 void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summary) const {
   // Locals throughout: the generator's state and the tables' fields stay in
@@ -169,15 +199,11 @@ void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summar
   const int shift = guideShift_;
   const int wildFirst = wild_.first, lastPiece = wild_.first + wild_.count;
   const int morePieces = wild_.count - 1;
-  const size_t m = static_cast<size_t>(states_);
   int pending = 0;
   for (int r = 0; r < kNumReels; ++r) {
-    const double* cdf = &stateCdf_[static_cast<size_t>(r)][static_cast<size_t>(pending) * m];
-    const double u = static_cast<double>(rng.NextU64() >> 11) * 0x1.0p-53;
-    int s = 0;
-    while (u >= cdf[s]) ++s;
-    pending = s;
-    // The reel's (at most) four draws: two 64-bit outputs give four 32-bit words.
+    pending = CarriedState(static_cast<size_t>(r), pending, rng.NextU64());
+    // The reel's (at most) four draws: two 64-bit outputs give four 32-bit
+    // words, taken whether or not a wild's pieces fill the cells.
     const uint64_t w01 = rng.NextU64(), w23 = rng.NextU64();
     const uint32_t words[kNumSlots] = {static_cast<uint32_t>(w01), static_cast<uint32_t>(w01 >> 32),
                                        static_cast<uint32_t>(w23), static_cast<uint32_t>(w23 >> 32)};
@@ -185,30 +211,41 @@ void FaceSampler::SampleFast(eng::Random& random, Face& out, FaceSummary* summar
     uint64_t reelTypes = 0;   // typeBit_ shifted by the row
 #pragma GCC unroll 4
     for (int i = 0; i < kNumSlots; ++i) {
-      int k;
-      if (pending > 0) {
-        k = lastPiece - pending;
-        --pending;
-      } else {
-        const uint32_t v = Below32(words[i], total, threshold, rng);
-        k = guideSymbol[v >> shift];
-        if (k < 0) k = OutcomeOf(v);
-        pending = k == wildFirst ? morePieces : 0;
-      }
+      // The draw as Lemire's method reads the word; a rejected word or a
+      // guide bucket straddling two outcomes (both rare) takes the full
+      // draw. Pieces and draws are then chosen without branches.
+      const uint64_t product = static_cast<uint64_t>(words[i]) * total;
+      int drawn = guideSymbol[static_cast<uint32_t>(product >> 32) >> shift];
+      const bool piece = pending > 0;
+      if (!piece && (static_cast<uint32_t>(product) < threshold || drawn < 0)) [[unlikely]]
+        drawn = OutcomeOf(Below32(words[i], total, threshold, rng));
+      const int k = piece ? lastPiece - pending : drawn;
+      pending = piece ? pending - 1 : (drawn == wildFirst ? morePieces : 0);
       const int row = kNumSlots - 1 - i;
-      out[static_cast<size_t>(FaceIndex(r, row))] = k;
       if constexpr (kSummarize) {
         reelLabels |= static_cast<uint32_t>(k) << (8 * row);
         reelTypes |= typeBit[k] << row;
+      } else {
+        out[static_cast<size_t>(FaceIndex(r, row))] = k;
       }
     }
     if constexpr (kSummarize) {
+      // Symbols are their own labels here (at most kDirectLabels of them):
+      // the reel's four face entries are its label bytes widened.
       uint8_t* const labels = summary->label.data() + FaceIndex(r, 0);
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(labels, &reelLabels, sizeof reelLabels);
-      } else {
-        for (int row = 0; row < kNumSlots; ++row) labels[row] = static_cast<uint8_t>(reelLabels >> (8 * row));
+      int* const column = out.data() + FaceIndex(r, 0);
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(reelLabels));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(column),
+                       _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+      std::memcpy(labels, &reelLabels, sizeof reelLabels);
+#else
+      for (int row = 0; row < kNumSlots; ++row) {
+        labels[row] = static_cast<uint8_t>(reelLabels >> (8 * row));
+        column[row] = labels[row];
       }
+#endif
       types |= reelTypes << FaceIndex(r, 0);
     }
   }

@@ -28,6 +28,7 @@ class FaceSampler {
   FaceSampler(std::span<const SymbolRule> table, int wildIconID, const StripGeometry& g);
 
   // The face of the next build after the first one (previous face at 0-3).
+  // `out` may be the previous face itself.
   void Sample(eng::Random& random, std::span<const int> prevFaceIcons, Face& out) const;
   // The same face and draws, also summarized for the evaluation as each
   // symbol is picked (what SummarizeFace on the sampler's table gives).
@@ -41,6 +42,7 @@ class FaceSampler {
   int DrawWith(Source& source) const;
   int OutcomeOf(uint64_t u) const;  // outcome of a uniform u in [0, total_)
   void SampleAny(eng::Random& rng, std::span<const int> prevFaceIcons, Face& face) const;
+  int CarriedState(size_t reel, int pending, uint64_t bits) const;
   template <bool kSummarize>
   void SampleFast(eng::Random& random, Face& out, FaceSummary* summary) const;
 
@@ -64,6 +66,9 @@ class FaceSampler {
   std::array<int, kNumReels> length_{};
   // Per reel, per start state: cumulative distribution of the state at L - 4.
   std::array<std::vector<double>, kNumReels> stateCdf_;
+  // The same as integer cuts for the 53 high bits of a draw.
+  std::array<std::vector<uint64_t>, kNumReels> stateCut_;
+  std::array<uint64_t, kNumReels> firstCut_{};  // the lowest first cut of any start state
 };
 
 }  // namespace slots::rules

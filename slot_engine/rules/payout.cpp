@@ -33,13 +33,6 @@ constexpr uint32_t kCells = (1u << kFaceCells) - 1;
 constexpr int kDirect = FaceSummary::kDirectLabels;
 
 
-// The line's five cells of a face mask as a 5-bit word, d0 in bit 0.
-inline uint32_t LineWord(uint32_t faceMask, const PreparedLine& p) {
-  return ((faceMask >> p.cell[0]) & 1u) | ((faceMask >> p.cell[1]) & 1u) << 1 |
-         ((faceMask >> p.cell[2]) & 1u) << 2 | ((faceMask >> p.cell[3]) & 1u) << 3 |
-         ((faceMask >> p.cell[4]) & 1u) << 4;
-}
-
 // The cells holding label l.
 inline uint32_t CellsWithLabel(const FaceSummary& f, uint8_t l) {
 #if defined(__SSE2__)
@@ -165,28 +158,38 @@ void EvaluatePrepared(const Face& face, std::span<const SymbolRule> table, const
   EvaluatePrepared(summary, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
 }
 
-void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
-                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
-                      EvalResult& out) {
-  if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
-    // Other lines than last time: start from clean results.
-    out.lastPrepared = &lines;
-    out.lines.assign(lines.lines.size(), LineResult{});
-    out.touched.clear();
-    out.touched.reserve(lines.lines.size());
+namespace {
+
+// The evaluation itself. With kLines the lines' results are written too (Out
+// is EvalResult); without, only the spin's figures (Out is EvalTotals).
+template <bool kLines, bool kFromRight, typename Out>
+void JudgeFace(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines, int lineCount,
+              float lineBet, bool doubleWinPayout, bool tripleWinPayout, Out& out) {
+  // Reel of counted position i.
+  const auto reelOf = [](int i) { return kFromRight ? kNumReels - 1 - i : i; };
+  if constexpr (kLines) {
+    if (out.lastPrepared != &lines || out.lines.size() != lines.lines.size()) {
+      // Other lines than last time: start from clean results.
+      out.lastPrepared = &lines;
+      out.lines.assign(lines.lines.size(), LineResult{});
+      out.touched.clear();
+      out.touched.reserve(lines.lines.size());
+    }
   }
   out.tempBonusState = 0;
   out.ifFiveOfKind = false;
   out.totalWin = 0;
-  // Every line starts as a non-winner of value 0; only lines set last time
-  // need resetting. winningIconIDs stay until the line pays again.
-  for (uint16_t j : out.touched) {
-    LineResult& res = out.lines[j];
-    res.winner = false;
-    res.winningValue = 0;
-    res.paid = false;
+  if constexpr (kLines) {
+    // Every line starts as a non-winner of value 0; only lines set last time
+    // need resetting. winningIconIDs stay until the line pays again.
+    for (uint16_t j : out.touched) {
+      LineResult& res = out.lines[j];
+      res.winner = false;
+      res.winningValue = 0;
+      res.paid = false;
+    }
+    out.touched.clear();
   }
-  out.touched.clear();
 
   const int scatters = Bits(f.scatterMask);
   out.scatterCount = scatters;
@@ -194,12 +197,34 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
 
   const int active = std::clamp(lineCount, 0, static_cast<int>(lines.lines.size()));
   if (Bits(f.bonusMask) >= 3) {
-    for (int j = 0; j < active; ++j) {
-      const int bonus = Bits(lines.lines[static_cast<size_t>(j)].mask & f.bonusMask);
-      if (bonus >= 3) {
-        out.tempBonusState = bonus;  // the last qualifying line's count remains
-        out.lines[static_cast<size_t>(j)].winner = true;
-        out.touched.push_back(static_cast<uint16_t>(j));
+    // Bonus symbols per line, 64 lines at a time: a bit-sliced count of the
+    // five positions that hold one (ones, twos, fours).
+    const size_t blocks = (static_cast<size_t>(active) + kBlock - 1) / kBlock;
+    for (size_t block = 0; block < blocks; ++block) {
+      const size_t inBlock = std::min(kBlock, static_cast<size_t>(active) - block * kBlock);
+      const uint64_t activeLines = inBlock < kBlock ? (uint64_t{1} << inBlock) - 1 : ~uint64_t{0};
+      const uint64_t* sets = &lines.rowSets[block * kNumReels * kRowSets];
+      uint64_t ones = 0, twos = 0, fours = 0;
+      for (int i = 0; i < kNumReels; ++i) {
+        const int reel = reelOf(i);
+        const uint64_t has = sets[static_cast<size_t>(i) * kRowSets + ((f.bonusMask >> (reel * kNumSlots)) & 0xFu)];
+        const uint64_t carry = ones & has;
+        ones ^= has;
+        fours |= twos & carry;
+        twos ^= carry;
+      }
+      uint64_t qualifying = (fours | (twos & ones)) & activeLines;  // three or more
+      if (qualifying == 0) continue;
+      // The last qualifying line's count remains.
+      const int last = 63 - std::countl_zero(qualifying);
+      out.tempBonusState = static_cast<int>((ones >> last) & 1u) + 2 * static_cast<int>((twos >> last) & 1u) +
+                           4 * static_cast<int>((fours >> last) & 1u);
+      if constexpr (kLines) {
+        for (; qualifying != 0; qualifying &= qualifying - 1) {
+          const size_t j = block * kBlock + static_cast<size_t>(std::countr_zero(qualifying));
+          out.lines[j].winner = true;
+          out.touched.push_back(static_cast<uint16_t>(j));
+        }
       }
     }
   }
@@ -216,20 +241,17 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
   // Lines whose d0 is not wild are judged for d0's symbol, all lines starting
   // in the same row at once: per counted position, the rows holding that
   // symbol or a wild select the lines that run on (PreparedLines::rowSets).
-  // Per start row: the row sets of positions 1..4 (nibbles of the face
-  // mask), or none when d0 is wild.
-  const bool fromRight = lines.order == PayoutOrder::fromRight;
-  const auto reelOf = [&](int i) { return fromRight ? kNumReels - 1 - i : i; };
-  std::array<std::array<uint8_t, kNumReels>, kNumSlots> runRows{};
-  std::array<bool, kNumSlots> wildStart{};
+  // Per start row: the cells that continue its run (its symbol or a wild);
+  // and the start rows holding a wild, a bit each.
+  std::array<uint32_t, kNumSlots> runCellsOf{};
   for (int a = 0; a < kNumSlots; ++a) {
     const int c0 = FaceIndex(reelOf(0), a);
-    wildStart[static_cast<size_t>(a)] = (f.wildMask >> c0) & 1u;
-    const uint32_t runCells = CellsWithLabel(f, f.label[static_cast<size_t>(c0)]) | f.wildMask;
-    for (int i = 1; i < kNumReels; ++i)
-      runRows[static_cast<size_t>(a)][static_cast<size_t>(i)] =
-          static_cast<uint8_t>((runCells >> (reelOf(i) * kNumSlots)) & 0xFu);
+    runCellsOf[static_cast<size_t>(a)] = CellsWithLabel(f, f.label[static_cast<size_t>(c0)]) | f.wildMask;
   }
+  const uint32_t wildStarts = (f.wildMask >> FaceIndex(reelOf(0), 0)) & 0xFu;
+  const auto rowsOn = [&](uint32_t cells, int i) -> size_t {
+    return (cells >> (reelOf(i) * kNumSlots)) & 0xFu;
+  };
 
   const size_t blocks = (static_cast<size_t>(active) + kBlock - 1) / kBlock;
   for (size_t block = 0; block < blocks; ++block) {
@@ -238,47 +260,88 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
     const uint64_t* sets = &lines.rowSets[block * kNumReels * kRowSets];
     // reach[n]: lines whose run is at least n + 2 long; pays: lines that pay.
     uint64_t reach[kNumReels - 1] = {}, pays = 0, wildLines = 0;
+    // Without branches: which start rows hold a wild varies from face to
+    // face too much to predict. Lines starting on a wild are judged below.
     for (int a = 0; a < kNumSlots; ++a) {
-      const uint64_t starting = sets[size_t{1} << a] & activeLines;
-      if (starting == 0) continue;
-      if (wildStart[static_cast<size_t>(a)]) {
-        wildLines |= starting;
-        continue;
-      }
-      const auto& rows = runRows[static_cast<size_t>(a)];
-      const uint64_t two = starting & sets[1 * kRowSets + rows[1]];
-      const uint64_t three = two & sets[2 * kRowSets + rows[2]];
-      const uint64_t four = three & sets[3 * kRowSets + rows[3]];
-      const uint64_t five = four & sets[4 * kRowSets + rows[4]];
+      const uint64_t starting =
+          sets[size_t{1} << a] & activeLines & (uint64_t{0} - static_cast<uint64_t>(((wildStarts >> a) & 1u) ^ 1u));
+      const uint32_t runCells = runCellsOf[static_cast<size_t>(a)];
+      const uint64_t two = starting & sets[1 * kRowSets + rowsOn(runCells, 1)];
+      const uint64_t three = two & sets[2 * kRowSets + rowsOn(runCells, 2)];
+      const uint64_t four = three & sets[3 * kRowSets + rowsOn(runCells, 3)];
+      const uint64_t five = four & sets[4 * kRowSets + rowsOn(runCells, 4)];
       reach[0] |= two;
       reach[1] |= three;
       reach[2] |= four;
       reach[3] |= five;
       const SymbolRule& s = symbolOf(f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))]);
-      if (paysAs(s)) pays |= s.xTwo > 0 ? two : three;
+      const uint64_t fromTwo = uint64_t{0} - static_cast<uint64_t>(s.xTwo > 0);
+      pays |= ((two & fromTwo) | (three & ~fromTwo)) & (uint64_t{0} - static_cast<uint64_t>(paysAs(s)));
     }
 
-    // Lines starting on a wild: judged one by one, for the first cell that is
-    // not wild when that is a plain symbol, else for d0's own symbol.
+    // Lines starting on a wild, judged in groups rather than one by one: the
+    // lines whose first cell that is not wild is the same cell share the
+    // symbol they are judged for when that cell is plain, whatever wild they
+    // start on, so each group runs on like the lines above. A bonus or
+    // scatter symbol there judges the line for d0's own symbol, which the
+    // start row decides. Groups past a wild cell are rare: wilds stand in
+    // short columns.
     std::array<uint8_t, kBlock> wildLineLabel;
-    for (uint64_t rest = wildLines; rest != 0; rest &= rest - 1) {
-      const int bit = std::countr_zero(rest);
-      const PreparedLine& p = lines.lines[block * kBlock + static_cast<size_t>(bit)];
-      const uint32_t wilds = LineWord(f.wildMask, p);
-      const int firstOther = std::countr_zero(~wilds);  // 1 .. 5
-      const uint8_t otherCell = p.cell[static_cast<size_t>(std::min(firstOther, kNumReels - 1))];
-      const bool byOther = firstOther < kNumReels && ((f.normalMask >> otherCell) & 1u);
-      const uint8_t idLabel = byOther ? f.label[otherCell] : f.label[p.cell[0]];
-      uint32_t run = wilds | 1u;
-      for (int i = 1; i < kNumReels; ++i)
-        run |= static_cast<uint32_t>(f.label[p.cell[static_cast<size_t>(i)]] == idLabel) << i;
-      const int amount = std::countr_zero(~run);  // 1 .. 5
-      const uint64_t b = uint64_t{1} << bit;
-      for (int n = 2; n <= kNumReels; ++n) reach[n - 2] |= amount >= n ? b : 0;
-      wildLineLabel[static_cast<size_t>(bit)] = idLabel;
-      const SymbolRule& s = symbolOf(idLabel);
-      if (paysAs(s) && (amount >= 3 || (amount == 2 && s.xTwo > 0))) pays |= b;
+    const auto markPaying = [&](uint64_t group, uint8_t l) {
+      pays |= group;
+      for (; group != 0; group &= group - 1) wildLineLabel[static_cast<size_t>(std::countr_zero(group))] = l;
+    };
+    // Lines of `group` (a run of `amount` cells) judged for d0's own symbol.
+    const auto byOwnSymbol = [&](uint64_t group, int amount) {
+      for (int n = 2; n <= amount; ++n) reach[n - 2] |= group;
+      for (int a = 0; a < kNumSlots; ++a) {
+        const uint64_t fromRow = group & sets[size_t{1} << a];
+        if (fromRow == 0) continue;
+        const uint8_t ownLabel = f.label[static_cast<size_t>(FaceIndex(reelOf(0), a))];
+        const SymbolRule& own = symbolOf(ownLabel);
+        if (paysAs(own) && (amount >= 3 || (amount == 2 && own.xTwo > 0))) markPaying(fromRow, ownLabel);
+      }
+    };
+    uint64_t prefix = 0;  // lines whose cells 0 .. i-1 are all wild
+    for (int a = 0; a < kNumSlots; ++a)
+      prefix |= sets[size_t{1} << a] & (uint64_t{0} - static_cast<uint64_t>((wildStarts >> a) & 1u));
+    prefix &= activeLines;
+    wildLines = prefix;
+    for (int i = 1; i < kNumReels && prefix != 0; ++i) {
+      const int reel = reelOf(i);
+      const uint32_t wildRows = (f.wildMask >> (reel * kNumSlots)) & 0xFu;
+      const uint64_t wildHere = prefix & sets[static_cast<size_t>(i) * kRowSets + wildRows];
+      const uint64_t otherHere = prefix & ~wildHere;
+      prefix = wildHere;
+      if (otherHere == 0) continue;
+      for (uint32_t rowsLeft = ~wildRows & 0xFu; rowsLeft != 0; rowsLeft &= rowsLeft - 1) {
+        const int r = std::countr_zero(rowsLeft);
+        const uint64_t group = otherHere & sets[static_cast<size_t>(i) * kRowSets + (size_t{1} << r)];
+        if (group == 0) continue;
+        const int cell = FaceIndex(reel, r);
+        if (!((f.normalMask >> cell) & 1u)) {
+          byOwnSymbol(group, i);  // a bonus or scatter symbol ends the wilds' run
+          continue;
+        }
+        // Judged for this cell's symbol: cells 0 .. i count, then the run goes on.
+        const uint8_t idLabel = f.label[static_cast<size_t>(cell)];
+        const uint32_t runCells = CellsWithLabel(f, idLabel) | f.wildMask;
+        uint64_t atLeast[kNumReels + 1];  // atLeast[n]: group lines with a run of n or more
+        uint64_t run = group;
+        for (int n = 2; n <= kNumReels; ++n) {
+          if (n > i + 1)
+            run &= sets[static_cast<size_t>(n - 1) * kRowSets + rowsOn(runCells, n - 1)];
+          atLeast[n] = run;
+          reach[n - 2] |= run;
+        }
+        const SymbolRule& s = symbolOf(idLabel);
+        if (paysAs(s)) {
+          const uint64_t paying = s.xTwo > 0 ? atLeast[2] : atLeast[3];
+          if (paying != 0) markPaying(paying, idLabel);
+        }
+      }
     }
+    if (prefix != 0) byOwnSymbol(prefix, kNumReels);  // five wilds
     out.ifFiveOfKind |= reach[3] != 0;
 
     // Line order, so the win is summed as the machine sums its lines.
@@ -291,18 +354,40 @@ void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, c
       const uint8_t idLabel = ((wildLines >> bit) & 1u) ? wildLineLabel[static_cast<size_t>(bit)] : f.label[p.cell[0]];
       const SymbolRule& s = symbolOf(idLabel);
       const float multipliers[kNumReels] = {0, s.xTwo, s.xThree, s.xFour, s.xFive};
-      LineResult& res = out.lines[j];
-      res.winner = true;
-      res.paid = true;
-      res.winningValue = ApplyPayoutBoosts(multipliers[amount - 1] * lineBet, doubleWinPayout, tripleWinPayout);
-      res.winningCount = amount;
-      // All five rows: the entries past the run are not part of it.
-      for (int i = 0; i < kNumReels; ++i)
-        res.winningIconIDs[static_cast<size_t>(i)] = p.row[static_cast<size_t>(i)];
-      out.touched.push_back(static_cast<uint16_t>(j));
-      if (res.winningValue > 0) out.totalWin += res.winningValue;
+      const float value = ApplyPayoutBoosts(multipliers[amount - 1] * lineBet, doubleWinPayout, tripleWinPayout);
+      if constexpr (kLines) {
+        LineResult& res = out.lines[j];
+        res.winner = true;
+        res.paid = true;
+        res.winningValue = value;
+        res.winningCount = amount;
+        // All five rows: the entries past the run are not part of it.
+        for (int i = 0; i < kNumReels; ++i)
+          res.winningIconIDs[static_cast<size_t>(i)] = p.row[static_cast<size_t>(i)];
+        out.touched.push_back(static_cast<uint16_t>(j));
+      }
+      if (value > 0) out.totalWin += value;
     }
   }
+}
+
+}  // namespace
+
+void EvaluatePrepared(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
+                      int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
+                      EvalResult& out) {
+  if (lines.order == PayoutOrder::fromRight)
+    JudgeFace<true, true>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+  else
+    JudgeFace<true, false>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+}
+
+void EvaluateTotals(const FaceSummary& f, std::span<const SymbolRule> table, const PreparedLines& lines,
+                    int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout, EvalTotals& out) {
+  if (lines.order == PayoutOrder::fromRight)
+    JudgeFace<false, true>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
+  else
+    JudgeFace<false, false>(f, table, lines, lineCount, lineBet, doubleWinPayout, tripleWinPayout, out);
 }
 
 }  // namespace slots::rules

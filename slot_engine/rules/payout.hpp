@@ -109,4 +109,16 @@ void EvaluatePrepared(const FaceSummary& face, std::span<const SymbolRule> table
                       int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout,
                       EvalResult& out);
 
+// The spin's figures alone, for runs that never read the lines: what
+// EvaluatePrepared gives in the same fields, without the lines' results.
+struct EvalTotals {
+  int tempBonusState = 0;
+  int tempScatter = 0;  // in/out, as in EvalResult
+  bool ifFiveOfKind = false;
+  int scatterCount = 0;
+  float totalWin = 0;
+};
+void EvaluateTotals(const FaceSummary& face, std::span<const SymbolRule> table, const PreparedLines& lines,
+                    int lineCount, float lineBet, bool doubleWinPayout, bool tripleWinPayout, EvalTotals& out);
+
 }  // namespace slots::rules

@@ -273,6 +273,19 @@ TEST_F(Gamble, ThePlaquesOnTheTableSendTheirCommandsWhenPressed) {
   }
 }
 
+TEST_F(Gamble, AFingerPressesAPlaqueWhenNoSceneBeforeLetTouchesPress) {
+  // As when the page opens the gamble first: nothing has let touches press yet.
+  engine.input().simulateMouseWithTouches = false;
+  OpenGamble(100);
+  g->lose = false;
+  eng::GameObject* plaque = FindAny("HeartButton");
+  ASSERT_NE(plaque, nullptr);
+  const eng::Vec3 at = engine.Find("Main Camera")->GetComponent<eng::Camera>()->WorldToScreenPoint(plaque->transform().position());
+  engine.input().InjectTouchTap({at.x, at.y});
+  run.RunFrames(3);
+  EXPECT_EQ(g->selectedSymbol, "Heart");
+}
+
 TEST_F(Gamble, AfterALossAnyGameButtonCollectsAtOnce) {
   OpenGamble(200);
   Guess(OtherColour(ColourOf(*NextCard())));

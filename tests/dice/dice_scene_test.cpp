@@ -107,6 +107,14 @@ TEST_F(DiceScene, OneTapInTheGameAreaThrowsTwoDiceThatSettleAndPay) {
   EXPECT_EQ(Dice::allDice.size(), 2u);
 }
 
+TEST_F(DiceScene, AFingerThrowsTheDiceWhenTheSceneIsTheFirstOneShown) {
+  // No slot ran before: nothing else has let touches press like the pointer.
+  engine.input().InjectTouchTap({300, 600});
+  run.RunFrames(3);
+  EXPECT_TRUE(app->diceRolledFlag);
+  EXPECT_EQ(Dice::allDice.size(), 2u);
+}
+
 TEST_F(DiceScene, BackBeforeTheDiceSettleHandsOverWhatWasReadSoFar) {
   TapTable();
   run.RunSeconds(0.3);  // the first die is in the air, the second still queued

@@ -113,16 +113,20 @@ TEST(FaceSampler, SummaryWhileDrawingMatchesTheFace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FaceSampler sampler(c.table, 2, c.g);
-    eng::Random ra(5), rb(5);
-    Face prevA{}, prevB{}, a{}, b{};
-    FaceSummary got, want;
+    eng::Random ra(5), rb(5), rc(5);
+    Face prevA{}, prevB{}, a{}, b{}, inPlace{};
+    FaceSummary got, want, gotInPlace;
     uint32_t sawTypes = 0;
     for (int i = 0; i < 5000; ++i) {
       sampler.Sample(ra, prevA, a, got);
       sampler.Sample(rb, prevB, b);
+      // The simulator draws each face over the previous one.
+      sampler.Sample(rc, inPlace, inPlace, gotInPlace);
       prevA = a;
       prevB = b;
       ASSERT_EQ(a, b) << i;
+      ASSERT_EQ(inPlace, a) << i;
+      ASSERT_EQ(gotInPlace.label, got.label) << i;
       SummarizeFace(b, c.table, want);
       ASSERT_EQ(got.label, want.label) << i;
       for (size_t k = 0; k < got.label.size(); ++k)
@@ -135,7 +139,9 @@ TEST(FaceSampler, SummaryWhileDrawingMatchesTheFace) {
       ASSERT_EQ(got.normalMask, want.normalMask) << i;
       sawTypes |= (got.wildMask ? 1u : 0u) | (got.bonusMask ? 2u : 0u) | (got.scatterMask ? 4u : 0u);
     }
-    EXPECT_EQ(ra.NextU64(), rb.NextU64());
+    const uint64_t next = rb.NextU64();
+    EXPECT_EQ(ra.NextU64(), next);
+    EXPECT_EQ(rc.NextU64(), next);
     EXPECT_EQ(sawTypes, 7u);  // every type came up
   }
 }

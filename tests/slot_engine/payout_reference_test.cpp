@@ -1,6 +1,7 @@
-// The fast line evaluation against a plain, cell-by-cell reading of the
-// rules on many random faces: wild-heavy tables, both counting orders,
-// symbols outside the table, partial line counts, repeated calls.
+// The fast line evaluation (with the lines' results and figures only)
+// against a plain, cell-by-cell reading of the rules on many random faces:
+// wild-heavy tables, both counting orders, symbols outside the table, partial
+// line counts, repeated calls.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -102,6 +103,15 @@ std::vector<SymbolRule> WildHeavyTable() {
   return t;
 }
 
+// The same with wild pieces that pay differently, so a line judged for the
+// wrong piece shows: the piece standing in d0 decides what a wild run pays.
+std::vector<SymbolRule> UnevenWildTable() {
+  std::vector<SymbolRule> t = WildHeavyTable();
+  t[6] = {IconType::Wild, Frequency::Rare, 1, 0, 7, 30, 200};
+  t[7] = {IconType::Wild, Frequency::Rare, 1, 4, 0, 80, 900};
+  return t;
+}
+
 std::vector<LineRows> RandomLines(eng::Random& rng, int n) {
   std::vector<LineRows> lines(static_cast<size_t>(n));
   for (auto& l : lines)
@@ -110,22 +120,27 @@ std::vector<LineRows> RandomLines(eng::Random& rng, int n) {
 }
 
 TEST(EvaluateFace, AgreesWithAPlainReadingOfTheRules) {
-  const auto table = WildHeavyTable();
+  const auto wildHeavy = WildHeavyTable();
+  const auto unevenWild = UnevenWildTable();
   eng::Random rng(99);
   struct Case {
     const char* name;
     int lines, lineCount;
     PayoutOrder order;
     int symbolLow, symbolHigh;  // face symbols drawn from [low, high)
+    const std::vector<SymbolRule>* table = nullptr;  // the wild-heavy table when empty
   } cases[] = {
       {"40 lines from the left", 40, 40, PayoutOrder::fromLeft, 0, 9},
       {"40 lines from the right", 40, 40, PayoutOrder::fromRight, 0, 9},
       {"part of the lines active", 40, 17, PayoutOrder::fromLeft, 0, 9},
       {"more lines than one block", 150, 130, PayoutOrder::fromRight, 0, 9},
       {"symbols outside the table", 40, 40, PayoutOrder::fromLeft, -3, 80},
+      {"wild pieces paying apart, from the left", 40, 40, PayoutOrder::fromLeft, 0, 9, &unevenWild},
+      {"wild pieces paying apart, from the right", 64, 64, PayoutOrder::fromRight, 0, 9, &unevenWild},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::vector<SymbolRule>& table = c.table ? *c.table : wildHeavy;
     const auto lines = RandomLines(rng, c.lines);
     EvalResult out;
     for (int spin = 0; spin < 3000; ++spin) {
@@ -141,6 +156,16 @@ TEST(EvaluateFace, AgreesWithAPlainReadingOfTheRules) {
       ASSERT_EQ(out.tempBonusState, ref.tempBonusState) << spin;
       ASSERT_EQ(out.ifFiveOfKind, ref.ifFiveOfKind) << spin;
       ASSERT_EQ(out.totalWin, ref.totalWin) << spin;
+      // The figures-only evaluation the simulator runs gives the same figures.
+      FaceSummary summary;
+      SummarizeFace(face, table, summary);
+      EvalTotals totals;
+      totals.tempScatter = seed;
+      EvaluateTotals(summary, table, out.prepared, c.lineCount, 2.0f, dbl, tpl, totals);
+      ASSERT_EQ(totals.tempScatter, ref.tempScatter) << spin;
+      ASSERT_EQ(totals.tempBonusState, ref.tempBonusState) << spin;
+      ASSERT_EQ(totals.ifFiveOfKind, ref.ifFiveOfKind) << spin;
+      ASSERT_EQ(totals.totalWin, ref.totalWin) << spin;
       for (size_t j = 0; j < lines.size(); ++j) {
         const LineResult& l = out.lines[j];
         const RefLine& r = ref.lines[j];

@@ -318,6 +318,7 @@ TEST(TripStart, AGameStartedInABonusSceneHasTheTripsProfileAndReturnsToTheSlot) 
   EXPECT_TRUE(u->inBonusGame);
   EXPECT_TRUE(u->inExternalBonusGame);
   EXPECT_EQ(WheelScore::coins, 0);
+  EXPECT_EQ(e.Find("CoinInfo"), nullptr);  // the profile's displays hide for the trip
   e.LoadSceneNow("demo");
   r.RunFrames(1);
   ASSERT_EQ(FindProfile(e), u);
@@ -328,6 +329,21 @@ TEST(TripStart, AGameStartedInABonusSceneHasTheTripsProfileAndReturnsToTheSlot) 
   EXPECT_DOUBLE_EQ(u->coins, coins + 300);
   EXPECT_FALSE(u->isWheelScene);
   EXPECT_FALSE(u->inBonusGame);
+  // ... and show again in the slot, as after a trip that began there, where
+  // the slot's own profile has them.
+  eng::Engine viaSlot;
+  eng::HeadlessRunner slotRun{viaSlot};
+  RegisterPlomvaleScene(viaSlot);
+  viaSlot.LoadSceneNow(kPlomvaleSceneName);
+  slotRun.RunFrames(1);
+  for (const char* display : {"CoinInfo", "ExpInfo", "LevelInfo"}) {
+    SCOPED_TRACE(display);
+    const eng::GameObject* shown = e.Find(display);
+    const eng::GameObject* own = viaSlot.Find(display);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(shown->transform().position(), own->transform().position());
+  }
 
   // Other scenes get the profile alone.
   eng::Engine plain;

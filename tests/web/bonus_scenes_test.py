@@ -4,7 +4,7 @@
 In Debian's headless chromium, phone-sized, as a player would:
   - "demo", the wheel (Box2D): a free turn stops the wheel on a prize, COLLECT
     goes back to the slot and the ledger credits the prize;
-  - "demoDice", the dice (Bullet): a tap throws two dice, they settle and show
+  - "demoDice", the dice (Bullet), opened first: a finger's tap throws two dice, they settle and show
     the win, the back control goes home with a credit of 1000 coins a pip;
   - "Blackjack", the card gamble (FreeType sets the cards' rank letters): the
     atlas is made without a fault and a guess deals a card.
@@ -60,21 +60,13 @@ def play_wheel(dt, base):
     return "%g -> %g (won %g)" % (before, home, won)
 
 
-def click(dt, x, y):
-    for kind in ("mousePressed", "mouseReleased"):
-        dt.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
-        time.sleep(0.08)
-
-
 def play_dice(dt, base):
     open_scene(dt, base, "demoDice")
     before, rows = read_store(dt)
     time.sleep(0.3)
     width, height = dt.evaluate("[innerWidth, innerHeight]")
-    # A click anywhere on the table. (Opened by its address the scene has not
-    # had the slot's start-up, which is what lets a finger act as the pointer
-    # for presses in the scene; a player always comes from the slot.)
-    click(dt, width / 2, height / 2)
+    # A finger's tap on the table, with no slot before it to have let touches press.
+    dt.tap(width / 2, height / 2)
     wait_for("the dice settle and show the win", lambda: point_of(dt, "EndText"), 40, 0.2)
     dt.tap(*wait_for("the back control is on screen", lambda: point_of(dt, "BackButton"), 5))
     home, rows_home = trip_home(dt, len(rows))

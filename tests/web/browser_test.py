@@ -7,9 +7,12 @@ downloaded) at 390 x 844 with touch, and checks as a player would:
   - the page loads and the slot is on screen within 3 s;
   - a tap on SPIN spins, and the stored balance moves by exactly what the new
     ledger rows say (the stake and any win);
+  - the house banner shows its creative's picture (the art the game fetched
+    and keeps in memory), not a plain box in the creative's colour;
   - a reload keeps the balance;
   - a bonus trip (the horse race) reaches its scene, is played by taps and
-    returns to the slot, crediting its win through the ledger;
+    returns to the slot, crediting its win through the ledger, with the
+    balance on show again in its place;
   - the screenshot at 390 x 844 is filled to its edges (no bare page showing).
 Prints the load time, the frame time and the wasm's size. Exits 0 when all
 pass, 1 on a failure (with what the page logged), 2 on bad arguments and 77
@@ -289,6 +292,44 @@ def bare_edge_share(png):
     return width, height, bare / len(border)
 
 
+# The gold coin every house creative carries at its left (assets/server/creatives).
+CREATIVE_GOLD = (242, 193, 78)
+
+
+def banner_of(dt):
+    """The house banner on the page: (creative id, x, y, width, height) in CSS pixels, or None."""
+    shown = dt.evaluate("""(function() {
+      if (!Module._slots_web_house_banner) return '';
+      var s = UTF8ToString(Module._slots_web_house_banner());
+      if (!s) return '';
+      var c = document.getElementById('canvas');
+      var f = s.split(' ');
+      var kx = c.clientWidth / c.width, ky = c.clientHeight / c.height;
+      return [f[0], f[1] * kx, f[2] * ky, f[3] * kx, f[4] * ky];
+    })()""")
+    return tuple(shown) if shown else None
+
+
+def banner_gold_share(png, banner):
+    """The share of the banner's left fifth that is the creative's gold coin."""
+    width, height, channels, rows = decode_png(png)
+    _, bx, by, bw, bh = banner
+    x0, x1 = max(0, int(bx)), min(width, int(bx + bw / 5))
+    y0, y1 = max(0, int(by)), min(height, int(by + bh))
+    seen = gold = 0
+    for y in range(y0, y1):
+        row = rows[y]
+        for x in range(x0, x1):
+            p = row[x * channels:x * channels + 3]
+            seen += 1
+            gold += all(abs(p[i] - CREATIVE_GOLD[i]) <= 40 for i in range(3))
+    return gold / seen if seen else 0.0
+
+
+def screenshot(dt):
+    return base64.b64decode(dt.send("Page.captureScreenshot", {"format": "png"})["data"])
+
+
 # --- the run ---------------------------------------------------------------------------------
 
 def start_server(server, web, log):
@@ -328,6 +369,7 @@ def run(args, log):
         if load_ms > args.load_limit_ms:
             fail("the slot took %.0f ms to appear (%d ms allowed)" % (load_ms, args.load_limit_ms))
         spin = wait_for("the SPIN button is on screen", lambda: point_of(dt, "Spin Button"), 5)
+        balance_at = wait_for("the balance is on screen", lambda: point_of(dt, "CoinInfo"), 5)
         # A first visit from a country that asks for consent: the slot's privacy panel takes a YES.
         yes = wait_for_maybe(lambda: point_of(dt, "PanelCanvas/TermsOfServicePanel/AcceptButton"), 3)
         if yes:
@@ -335,9 +377,17 @@ def run(args, log):
             wait_for("the privacy panel closes on YES", lambda: point_of(dt, "PanelCanvas/TermsOfServicePanel/AcceptButton") is None, 5)
             figures["consent"] = "answered"
 
+        # The house banner shows its creative's picture, which the game fetched and keeps in memory
+        # as art: the creative's gold coin is drawn, not only a box in its colour.
+        banner = wait_for("the house banner shows", lambda: banner_of(dt), 10)
+        share = wait_for_maybe(lambda: banner_gold_share(screenshot(dt), banner_of(dt) or banner), 5, 0.25)
+        if not share:
+            fail("the house banner %r shows no picture of its creative (a plain box)" % (banner,))
+        figures["banner"] = "%s, %.0f%% of its left fifth the creative's gold" % (banner[0], share * 100)
+
         # The screenshot at phone size is filled to its edges.
         time.sleep(0.5)
-        png = base64.b64decode(dt.send("Page.captureScreenshot", {"format": "png"})["data"])
+        png = screenshot(dt)
         if args.screenshot:
             with open(args.screenshot, "wb") as f:
                 f.write(png)
@@ -371,6 +421,9 @@ def run(args, log):
                  % (again, after, len(rows_again), len(rows_after)))
 
         # A bonus trip: the horse race, backed on red by a tap, collected, and back in the slot.
+        # The trip opens by its address, with the profile as the slot leaves it. Reaching it by a
+        # spin that lands the bonus symbols would need the page to fix the reels, and whatever the
+        # page offers a test, every player has too. (A new player's first bonus is the horse race.)
         dt.send("Page.navigate", {"url": base + "?scene=HorseRaceGame&seed=7"})
         wait_ready(dt, 30)
         if scene(dt) != "HorseRaceGame":
@@ -380,6 +433,9 @@ def run(args, log):
         collect = wait_for("the race ends with its collect button", lambda: point_of(dt, "CollectButton"), 60, 0.25)
         dt.tap(*collect)
         wait_for("the trip returns to the slot", lambda: scene(dt) == "Plomvale", 10)
+        back_at = wait_for("the balance shows again back in the slot", lambda: point_of(dt, "CoinInfo"), 5)
+        if max(abs(a - b) for a, b in zip(back_at, balance_at)) > 2:
+            fail("back from the trip the balance shows at %r, not in its place %r" % (back_at, balance_at))
         home, home_rows = wait_settled(dt, len(trip_rows), 10)
         credit = [home_rows[s] for s in sorted(home_rows) if s not in trip_rows]
         if not credit or credit[-1][0] != "trip credit" or before_trip + sum(a for _, a, _ in credit) != home:

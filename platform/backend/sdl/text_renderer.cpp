@@ -8,44 +8,12 @@
 
 #include "platform/engine/numeric.hpp"
 #include "platform/engine/rich_text.hpp"
+#include "platform/engine/text_lines.hpp"
 
 namespace eng::sdl {
 namespace {
 
 constexpr int kMaxPixels = 256;
-
-FontStyle Combine(FontStyle base, bool bold, bool italic) {
-  bold = bold || base == FontStyle::Bold || base == FontStyle::BoldAndItalic;
-  italic = italic || base == FontStyle::Italic || base == FontStyle::BoldAndItalic;
-  if (bold && italic) return FontStyle::BoldAndItalic;
-  if (bold) return FontStyle::Bold;
-  return italic ? FontStyle::Italic : FontStyle::Normal;
-}
-
-struct Item {
-  std::string text;
-  Color color;
-  int px = 0;
-  FontStyle style = FontStyle::Normal;
-};
-
-// Splits on spaces, each word keeping the spaces that follow it.
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t j = s.find(' ', i);
-    if (j == std::string::npos) {
-      out.push_back(s.substr(i));
-      break;
-    }
-    size_t k = s.find_first_not_of(' ', j);
-    if (k == std::string::npos) k = s.size();
-    out.push_back(s.substr(i, k - i));
-    i = k;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -119,52 +87,16 @@ const TextRenderer::Run* TextRenderer::RunTexture(TTF_Font* font, const std::str
 TextBlock TextRenderer::Layout(const TextRequest& req) {
   TextBlock block;
   if (!hasFont_ || req.text.empty()) return block;
-  std::vector<TextRun> runs = !req.runs.empty() ? req.runs
-                             : req.richText     ? ParseRichText(req.text, req.color, req.size)
-                                           : std::vector<TextRun>{{req.text, req.color, req.size, false, false}};
+  const std::vector<TextRun> runs = LabelRuns(req.runs, req.text, req.richText, req.color, req.size);
   auto pixels = [&](float points) {
     const float px = points * req.pixelsPerPoint;
     return std::isfinite(px) ? Clamp(TruncSat<int>(std::round(px)), 0, kMaxPixels) : 0;
   };
-  const int basePx = std::max(1, pixels(req.size));
-
-  // Lines of items; wrapping breaks between words.
-  std::vector<std::vector<Item>> lines(1);
-  std::vector<float> widths(1, 0.0f);
-  // An empty line is as tall as the run it lies in.
-  std::vector<int> emptyPx(1, basePx);
-  for (const TextRun& run : runs) {
-    const FontStyle st = Combine(req.style, run.bold, run.italic);
-    const int px = pixels(run.size);
-    size_t start = 0;
-    while (start <= run.text.size()) {
-      size_t nl = run.text.find('\n', start);
-      if (px > 0) emptyPx.back() = px;
-      std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      if (!part.empty()) {
-        TTF_Font* f = px > 0 ? Font(req.font, st, px) : nullptr;
-        for (std::string& w : req.wrapWidth > 0 ? Words(part) : std::vector<std::string>{part}) {
-          const float ww = static_cast<float>(Measure(f, w));
-          if (req.wrapWidth > 0 && widths.back() > 0 && widths.back() + ww > req.wrapWidth) {
-            lines.emplace_back();
-            widths.push_back(0);
-            emptyPx.push_back(px);
-          }
-          auto& line = lines.back();
-          if (!line.empty() && line.back().px == px && line.back().style == st && line.back().color == run.color)
-            line.back().text += w;
-          else
-            line.push_back({w, run.color, px, st});
-          widths.back() += ww;
-        }
-      }
-      if (nl == std::string::npos) break;
-      lines.emplace_back();
-      widths.push_back(0);
-      emptyPx.push_back(px > 0 ? px : basePx);
-      start = nl + 1;
-    }
-  }
+  const std::vector<TextLine> lines =
+      BreakIntoLines(runs, req.style, req.wrapWidth, std::max(1, pixels(req.size)), pixels,
+                     [&](FontStyle st, int px, const std::string& w) {
+                       return static_cast<float>(Measure(Font(req.font, st, px), w));
+                     });
 
   float y = 0;
   struct Placed {
@@ -173,11 +105,12 @@ TextBlock TextRenderer::Layout(const TextRequest& req) {
   };
   std::vector<Placed> placed;
   for (size_t li = 0; li < lines.size(); ++li) {
-    TTF_Font* lineFont = Font(req.font, req.style, emptyPx[li]);
-    int ascent = lineFont ? TTF_FontAscent(lineFont) : emptyPx[li];
-    int height = lineFont ? TTF_FontHeight(lineFont) : emptyPx[li];
+    const int emptyPx = lines[li].emptyPx;
+    TTF_Font* lineFont = Font(req.font, req.style, emptyPx);
+    int ascent = lineFont ? TTF_FontAscent(lineFont) : emptyPx;
+    int height = lineFont ? TTF_FontHeight(lineFont) : emptyPx;
     bool any = false;
-    for (const Item& it : lines[li]) {
+    for (const TextLineItem& it : lines[li].items) {
       TTF_Font* f = it.px > 0 ? Font(req.font, it.style, it.px) : nullptr;
       if (!f) continue;
       if (!any) ascent = height = 0;
@@ -188,7 +121,7 @@ TextBlock TextRenderer::Layout(const TextRequest& req) {
     if (li > 0) y += static_cast<float>(height) * (req.lineSpacing - 1.0f);
     float x = 0;
     const size_t first = block.pieces.size();
-    for (const Item& it : lines[li]) {
+    for (const TextLineItem& it : lines[li].items) {
       TTF_Font* f = it.px > 0 ? Font(req.font, it.style, it.px) : nullptr;
       if (!f) continue;
       const Run* r = RunTexture(f, it.text);

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/engine/math.hpp"
 #include "platform/engine/numeric.hpp"
@@ -154,20 +153,13 @@ TextureCache::Source& TextureCache::Load(const std::string& name) {
   if (it != sources_.end()) return it->second;
   Source& s = sources_[name];
   const std::string file = "art/" + name + ".svg";
-  if (const std::string* made = resources_.Generated(file)) {
-    s.svg = *made;
-  } else {
-    auto path = resources_.Resolve(file);
-    std::ifstream in;
-    if (path) in.open(*path, std::ios::binary);
-    if (!in) {
-      log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
-      return s;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    s.svg = ss.str();
+  // Art the game made while running (a fetched creative) comes before the files.
+  std::optional<std::string> svg = resources_.LoadText(file);
+  if (!svg) {
+    log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
+    return s;
   }
+  s.svg = std::move(*svg);
   // Rasterise small once to learn the picture's proportions.
   SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(std::min<size_t>(s.svg.size(), INT32_MAX)));
   SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 64, 0) : nullptr;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "platform/backend/web/web_page.hpp"
 #include "platform/engine/numeric.hpp"
 #include "platform/engine/resources.hpp"
+#include "platform/engine/text_lines.hpp"
 
 extern "C" void slots_page_fill_edges(int x, int y, int width, int height);
 
@@ -70,32 +70,6 @@ int StyleBits(FontStyle s) {
   }
 }
 
-FontStyle Combine(FontStyle base, bool bold, bool italic) {
-  bold = bold || base == FontStyle::Bold || base == FontStyle::BoldAndItalic;
-  italic = italic || base == FontStyle::Italic || base == FontStyle::BoldAndItalic;
-  if (bold && italic) return FontStyle::BoldAndItalic;
-  if (bold) return FontStyle::Bold;
-  return italic ? FontStyle::Italic : FontStyle::Normal;
-}
-
-// Splits on spaces, each word keeping the spaces that follow it.
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t j = s.find(' ', i);
-    if (j == std::string::npos) {
-      out.push_back(s.substr(i));
-      break;
-    }
-    size_t k = s.find_first_not_of(' ', j);
-    if (k == std::string::npos) k = s.size();
-    out.push_back(s.substr(i, k - i));
-    i = k;
-  }
-  return out;
-}
-
 // Font names the page has as web fonts are plain; anything else is the game's main font.
 std::string Family(const std::string& font) {
   if (font.empty() || font.size() > 64) return "DejaVuSans";
@@ -147,20 +121,13 @@ WebTextures::Source& WebTextures::Load(const std::string& name) {
   if (it != sources_.end()) return it->second;
   Source& s = sources_[name];
   const std::string file = "art/" + name + ".svg";
-  if (const std::string* made = resources_.Generated(file)) {
-    s.svg = *made;
-  } else {
-    auto path = resources_.Resolve(file);
-    std::ifstream in;
-    if (path) in.open(*path, std::ios::binary);
-    if (!in) {
-      log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
-      return s;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    s.svg = ss.str();
+  // Art the game made while running (a fetched creative) comes before the files.
+  std::optional<std::string> svg = resources_.LoadText(file);
+  if (!svg) {
+    log_.Write("art: missing \"" + file + "\"; drawing a placeholder");
+    return s;
   }
+  s.svg = std::move(*svg);
   s.aspect = SvgAspect(s.svg);
   if (!(s.aspect > 0) || s.svg.size() > (64u << 20)) {
     log_.Write("art: cannot read \"" + file + "\": no picture size in it; drawing a placeholder");
@@ -266,54 +233,14 @@ WebText::Block WebText::Layout(const TextDraw& req, float pixelsPerPoint) {
   Block block;
   if (req.text.empty() && req.runs.empty()) return block;
   const std::string family = Family(req.font);
-  std::vector<TextRun> runs = !req.runs.empty() ? req.runs
-                              : req.richText    ? ParseRichText(req.text, req.color, req.size)
-                                                : std::vector<TextRun>{{req.text, req.color, req.size, false, false}};
+  const std::vector<TextRun> runs = LabelRuns(req.runs, req.text, req.richText, req.color, req.size);
   auto pixels = [&](float points) {
     const float px = points * pixelsPerPoint;
     return std::isfinite(px) ? Clamp(TruncSat<int>(std::round(px)), 0, kMaxTextPixels) : 0;
   };
-  const int basePx = std::max(1, pixels(req.size));
-  struct Item {
-    std::string text;
-    Color color;
-    int px = 0;
-    int style = 0;
-  };
-  std::vector<std::vector<Item>> lines(1);
-  std::vector<float> widths(1, 0.0f);
-  std::vector<int> emptyPx(1, basePx);
-  for (const TextRun& run : runs) {
-    const int st = StyleBits(Combine(req.style, run.bold, run.italic));
-    const int px = pixels(run.size);
-    size_t start = 0;
-    while (start <= run.text.size()) {
-      const size_t nl = run.text.find('\n', start);
-      if (px > 0) emptyPx.back() = px;
-      std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      if (!part.empty() && px > 0) {
-        for (std::string& w : req.wrapWidth > 0 ? Words(part) : std::vector<std::string>{part}) {
-          const float ww = Width(family, st, px, w);
-          if (req.wrapWidth > 0 && widths.back() > 0 && widths.back() + ww > req.wrapWidth) {
-            lines.emplace_back();
-            widths.push_back(0);
-            emptyPx.push_back(px);
-          }
-          auto& line = lines.back();
-          if (!line.empty() && line.back().px == px && line.back().style == st && line.back().color == run.color)
-            line.back().text += w;
-          else
-            line.push_back({w, run.color, px, st});
-          widths.back() += ww;
-        }
-      }
-      if (nl == std::string::npos) break;
-      lines.emplace_back();
-      widths.push_back(0);
-      emptyPx.push_back(px > 0 ? px : basePx);
-      start = nl + 1;
-    }
-  }
+  const std::vector<TextLine> lines =
+      BreakIntoLines(runs, req.style, req.wrapWidth, std::max(1, pixels(req.size)), pixels,
+                     [&](FontStyle st, int px, const std::string& w) { return Width(family, StyleBits(st), px, w); });
   const int baseStyle = StyleBits(req.style);
   float y = 0;
   struct Placed {
@@ -322,11 +249,11 @@ WebText::Block WebText::Layout(const TextDraw& req, float pixelsPerPoint) {
   };
   std::vector<Placed> placed;
   for (size_t li = 0; li < lines.size(); ++li) {
-    Metrics lm = FontMetrics(family, baseStyle, emptyPx[li]);
+    Metrics lm = FontMetrics(family, baseStyle, lines[li].emptyPx);
     float ascent = lm.ascent, height = lm.height;
     bool any = false;
-    for (const Item& it : lines[li]) {
-      const Metrics m = FontMetrics(family, it.style, it.px);
+    for (const TextLineItem& it : lines[li].items) {
+      const Metrics m = FontMetrics(family, StyleBits(it.style), it.px);
       if (!any) ascent = height = 0;
       any = true;
       ascent = std::max(ascent, m.ascent);
@@ -335,15 +262,16 @@ WebText::Block WebText::Layout(const TextDraw& req, float pixelsPerPoint) {
     if (li > 0) y += height * (req.lineSpacing - 1.0f);
     float x = 0;
     const size_t first = block.pieces.size();
-    for (const Item& it : lines[li]) {
-      const Piece* r = Run(family, it.style, it.px, it.text);
+    for (const TextLineItem& it : lines[li].items) {
+      const int st = StyleBits(it.style);
+      const Piece* r = Run(family, st, it.px, it.text);
       Piece p = *r;
       p.x = x;
-      p.y = y + ascent - FontMetrics(family, it.style, it.px).ascent;
+      p.y = y + ascent - FontMetrics(family, st, it.px).ascent;
       p.color = it.color;
       block.pieces.push_back(p);
       // Advance by the measured width: the texture has a pixel of slack.
-      x += Width(family, it.style, it.px, it.text);
+      x += Width(family, st, it.px, it.text);
     }
     placed.push_back({first, block.pieces.size(), x});
     block.width = std::max(block.width, x);

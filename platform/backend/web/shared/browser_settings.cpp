@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/corrupt_file.hpp"
 
 namespace eng::web {
@@ -156,114 +154,58 @@ class BrowserLedger final : public Ledger {
  public:
   explicit BrowserLedger(BrowserSettings& owner) : owner_(owner) {}
 
-  void Load(std::vector<LedgerRow> rows, std::vector<PlayRecord> plays) {
-    std::sort(rows.begin(), rows.end(), [](const LedgerRow& a, const LedgerRow& b) { return a.seq < b.seq; });
-    std::sort(plays.begin(), plays.end(), [](const PlayRecord& a, const PlayRecord& b) { return a.id < b.id; });
-    rows_ = std::move(rows);
-    plays_ = std::move(plays);
-    nextSeq_ = rows_.empty() ? 1 : rows_.back().seq + 1;
-  }
+  void Load(std::vector<LedgerRow> rows, std::vector<PlayRecord> plays) { kept_.Load(std::move(rows), std::move(plays)); }
 
+  // Each change is written to the storage first and kept in memory only once written.
   int64_t Append(const LedgerRow& row) override {
     LedgerRow r = row;
-    r.seq = nextSeq_;
+    r.seq = kept_.NextSeq();
     if (!owner_.Write({{RowKey(r.seq), EncodeRow(r)}})) return 0;
-    rows_.push_back(std::move(r));
-    return nextSeq_++;
+    return kept_.Append(r);
   }
-  std::vector<LedgerRow> Rows() const override { return rows_; }
-  std::optional<LedgerRow> Last() const override {
-    if (rows_.empty()) return std::nullopt;
-    return rows_.back();
-  }
-  int64_t Count() const override { return static_cast<int64_t>(rows_.size()); }
+  std::vector<LedgerRow> Rows() const override { return kept_.Rows(); }
+  std::optional<LedgerRow> Last() const override { return kept_.Last(); }
+  int64_t Count() const override { return kept_.Count(); }
 
   void Prune(int64_t keep) override {
     if (keep < 0 || Count() <= keep) return;
-    const size_t cut = rows_.size() - static_cast<size_t>(keep);
-    LedgerRow opening;
-    opening.seq = rows_[cut - 1].seq;
-    opening.kind = kOpeningKind;
-    opening.amount = rows_[cut - 1].balance;
-    opening.balance = rows_[cut - 1].balance;
+    const std::vector<LedgerRow>& rows = kept_.rows();
+    const size_t cut = rows.size() - static_cast<size_t>(keep);
+    const LedgerRow opening = MemoryLedger::OpeningAfter(rows[cut - 1]);
     std::vector<AreaWrite> writes;
-    for (size_t i = 0; i + 1 < cut; ++i) writes.emplace_back(RowKey(rows_[i].seq), std::nullopt);
+    for (size_t i = 0; i + 1 < cut; ++i) writes.emplace_back(RowKey(rows[i].seq), std::nullopt);
     writes.emplace_back(RowKey(opening.seq), EncodeRow(opening));
-    if (!owner_.Write(std::move(writes))) return;
-    SaveRowsForUndo();
-    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(cut));
-    rows_.insert(rows_.begin(), opening);
+    if (owner_.Write(std::move(writes))) kept_.Prune(keep);
   }
 
   void PutPlay(const PlayRecord& play) override {
-    if (!owner_.Write({{PlayKey(play.id), std::string(play.settled ? "1" : "0") + "\t" + play.data}})) return;
-    SavePlaysForUndo();
-    auto it = std::lower_bound(plays_.begin(), plays_.end(), play.id,
-                               [](const PlayRecord& p, int64_t id) { return p.id < id; });
-    if (it != plays_.end() && it->id == play.id) *it = play;
-    else plays_.insert(it, play);
+    if (owner_.Write({{PlayKey(play.id), std::string(play.settled ? "1" : "0") + "\t" + play.data}})) kept_.PutPlay(play);
   }
 
   void PrunePlays(int64_t keep) override {
-    if (keep < 0 || static_cast<int64_t>(plays_.size()) <= keep) return;
-    const size_t cut = plays_.size() - static_cast<size_t>(keep);
+    const std::vector<PlayRecord>& plays = kept_.plays();
+    if (keep < 0 || static_cast<int64_t>(plays.size()) <= keep) return;
+    const size_t cut = plays.size() - static_cast<size_t>(keep);
     std::vector<AreaWrite> writes;
-    for (size_t i = 0; i < cut; ++i) writes.emplace_back(PlayKey(plays_[i].id), std::nullopt);
-    if (!owner_.Write(std::move(writes))) return;
-    SavePlaysForUndo();
-    plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(cut));
+    for (size_t i = 0; i < cut; ++i) writes.emplace_back(PlayKey(plays[i].id), std::nullopt);
+    if (owner_.Write(std::move(writes))) kept_.PrunePlays(keep);
   }
 
-  std::vector<PlayRecord> RecentPlays(int n) const override {
-    std::vector<PlayRecord> out;
-    for (auto it = plays_.rbegin(); it != plays_.rend() && static_cast<int>(out.size()) < n; ++it) out.push_back(*it);
-    return out;
-  }
-  int64_t LastPlayId() const override { return plays_.empty() ? 0 : plays_.back().id; }
+  std::vector<PlayRecord> RecentPlays(int n) const override { return kept_.RecentPlays(n); }
+  int64_t LastPlayId() const override { return kept_.LastPlayId(); }
 
-  // A transaction's undo: appends by length, the rest by a copy taken on the
-  // first change.
-  void Mark() {
-    marked_ = true;
-    markedLength_ = rows_.size();
-    markedNextSeq_ = nextSeq_;
-    markedRows_.reset();
-    markedPlays_.reset();
-  }
-  void Undo() {
-    if (!marked_) return;
-    if (markedRows_) rows_ = std::move(*markedRows_);
-    else rows_.resize(std::min(rows_.size(), markedLength_));
-    if (markedPlays_) plays_ = std::move(*markedPlays_);
-    nextSeq_ = markedNextSeq_;
-    Forget();
-  }
-  void Forget() {
-    marked_ = false;
-    markedRows_.reset();
-    markedPlays_.reset();
-  }
+  // A transaction's undo, on the copy in memory (the storage's own writes are
+  // undone by BrowserSettings).
+  void Mark() { kept_.Mark(); }
+  void Undo() { kept_.Undo(); }
+  void Forget() { kept_.Forget(); }
 
  private:
   static std::string RowKey(int64_t seq) { return kRowPrefix + std::to_string(seq); }
   static std::string PlayKey(int64_t id) { return kPlayPrefix + std::to_string(id); }
-  void SaveRowsForUndo() {
-    if (marked_ && !markedRows_)
-      markedRows_ = std::vector<LedgerRow>(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(std::min(rows_.size(), markedLength_)));
-  }
-  void SavePlaysForUndo() {
-    if (marked_ && !markedPlays_) markedPlays_ = plays_;
-  }
 
   BrowserSettings& owner_;
-  std::vector<LedgerRow> rows_;
-  std::vector<PlayRecord> plays_;
-  int64_t nextSeq_ = 1;
-  bool marked_ = false;
-  size_t markedLength_ = 0;
-  int64_t markedNextSeq_ = 1;
-  std::optional<std::vector<LedgerRow>> markedRows_;
-  std::optional<std::vector<PlayRecord>> markedPlays_;
+  MemoryLedger kept_;
 };
 
 BrowserSettings::BrowserSettings(KeyValueArea& area, Log& log)
@@ -484,23 +426,10 @@ void BrowserSettings::Rollback() {
 }
 
 std::string BrowserSettings::KeepAside(const std::map<std::string, SettingValue, std::less<>>& values) {
-  nlohmann::json kept = nlohmann::json::object();
-  for (const auto& [key, v] : values) {
-    nlohmann::json entry;
-    if (const int* i = std::get_if<int>(&v)) entry = {{"type", "int"}, {"value", *i}};
-    else if (const double* d = std::get_if<double>(&v)) {
-      // JSON has no NaN or infinity: those go as text.
-      if (std::isfinite(*d)) entry = {{"type", "float"}, {"value", *d}};
-      else entry = {{"type", "float"}, {"text", std::isnan(*d) ? "nan" : (*d > 0 ? "inf" : "-inf")}};
-    } else {
-      entry = {{"type", "string"}, {"value", std::get<std::string>(v)}};
-    }
-    kept[key] = std::move(entry);
-  }
   const std::string base = kPrefix + "kept:" + UtcStampForFileName();
   std::string target = base;
   for (int n = 2; area_.Get(target); ++n) target = base + "-" + std::to_string(n);
-  if (!area_.Set(target, kept.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))) {
+  if (!area_.Set(target, KeptAsideJson(values, -1))) {
     log_.Warning("settings: could not keep the bad values in the browser's storage (" + std::string(kFullText) + ")");
     return {};
   }
