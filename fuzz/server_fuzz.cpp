@@ -1,25 +1,27 @@
 // libFuzzer target over slots-server's request handling, without a socket:
-// each input is one request as the HTTP library hands it over. The first
+// each input is one request as the listening side hands it over. The first
 // byte picks the peer (a client, a trusted proxy, a far address, IPv6); the
 // rest reads like the request on the wire:
 //   METHOD TARGET            e.g. "GET /slots/leaderboard/top?count=5"
 //   Name: value              headers, up to an empty line
 //   body                     everything after it
-// The path is decoded and the query split as the library does. Every input
-// must end in a reply with a sound status (a 429 with its Retry-After);
-// any crash, hang, exception or sanitizer report is a fault.
+// The path is decoded and the query split by ReadTarget, as the listening
+// side does (a target it refuses is dropped). Every input must end in a
+// reply with a sound status (a 429 with its Retry-After, a content type on
+// all but a 204); any crash, hang, exception or sanitizer report is a fault.
 //
 //   scripts/fuzz SECONDS 1 server_fuzz
-#include <httplib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "server/leaderboard_store.hpp"
 #include "server/server_config.hpp"
@@ -54,9 +56,19 @@ struct Backend {
       std::fputs("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", f);
       std::fclose(f);
     }
-    server = std::make_unique<slots::server::SlotsServer>(
-        slots::server::ParseServerConfig(kConfig, "fuzz.json"), dir.string(), nullptr,
-        slots::server::OpenSqliteBoard((dir / "board.db").string()));
+    // The browser page too, so its paths and the cross-origin headers are fuzzed.
+    std::filesystem::create_directories(dir / "web" / "docs");
+    for (const char* page : {"index.html", "docs/index.html"}) {
+      if (FILE* f = std::fopen((dir / "web" / page).c_str(), "w")) {
+        std::fputs("<!doctype html>", f);
+        std::fclose(f);
+      }
+    }
+    slots::server::ServerConfig config = slots::server::ParseServerConfig(kConfig, "fuzz.json");
+    config.web.root = dir / "web";
+    config.web.origins = {"https://play.example.com"};
+    server = std::make_unique<slots::server::SlotsServer>(std::move(config), dir.string(), nullptr,
+                                                          slots::server::OpenSqliteBoard((dir / "board.db").string()));
   }
   ~Backend() {
     server.reset();
@@ -80,16 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  httplib::Request req;
-  req.remote_addr = kPeers[data[0] % std::size(kPeers)];
+  slots::server::PlainRequest req;
+  req.peer = kPeers[data[0] % std::size(kPeers)];
   const std::string_view start = NextLine(rest);
   const size_t space = start.find(' ');
   req.method = std::string(start.substr(0, space));
-  const std::string target(space == std::string_view::npos ? std::string_view{} : start.substr(space + 1));
-  const size_t q = target.find('?');
-  req.target = target;
-  req.path = httplib::detail::decode_url(target.substr(0, q), false);
-  if (q != std::string::npos) httplib::detail::parse_query_text(target.substr(q + 1), req.params);
+  if (!slots::server::ReadTarget(space == std::string_view::npos ? std::string_view{} : start.substr(space + 1), req))
+    return 0;
   while (!rest.empty()) {
     const std::string_view line = NextLine(rest);
     if (line.empty()) break;
@@ -101,10 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   req.body = std::string(rest);
 
-  httplib::Response res;
-  backend.server->Handle(req, res);
-  if (res.status < 200 || res.status > 599) std::abort();
-  if (res.status == 429 && res.get_header_value("Retry-After").empty()) std::abort();
-  if (res.get_header_value("Content-Type").empty()) std::abort();
+  const slots::server::PlainReply reply = backend.server->Handle(req);
+  if (reply.status < 200 || reply.status > 599) std::abort();
+  if (reply.status == 429 && reply.Header("Retry-After").empty()) std::abort();
+  if (reply.status != 204 && reply.contentType.empty()) std::abort();
   return 0;
 }

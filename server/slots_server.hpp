@@ -17,12 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/plain_http.hpp"
 #include "server/server_config.hpp"
-
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace slots::server {
 
@@ -51,11 +47,12 @@ class SlotsServer {
   LeaderboardService& leaderboard();
   RateLimiter& limiter();
 
-  // Answers one request as the HTTP library hands it over (path decoded,
-  // query in params), without any socket: the client's budget, then the
-  // same routes the connections are served by (the browser page aside).
-  // What the request fuzzer drives.
-  void Handle(const httplib::Request& req, httplib::Response& res);
+  // Answers one request (path decoded, query in params; ReadTarget reads
+  // both from a request target): the client's budget, the routes, the
+  // preflight, the browser page and the cross-origin headers. Every
+  // connection is served by it; tests and the request fuzzer call it with
+  // no socket. Safe to call from several threads at once.
+  PlainReply Handle(const PlainRequest& req);
 
  private:
   struct Impl;

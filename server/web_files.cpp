@@ -1,7 +1,5 @@
 #include "server/web_files.hpp"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -55,9 +53,12 @@ bool Inside(const fs::path& outer, const fs::path& inner) {
   return true;
 }
 
-void Refuse(httplib::Response& res, int status, const char* text) {
-  res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
+PlainReply Refuse(int status, const char* text) {
+  PlainReply reply;
+  reply.status = status;
+  reply.contentType = "text/plain; charset=utf-8";
+  reply.body = text;
+  return reply;
 }
 
 }  // namespace
@@ -129,36 +130,34 @@ bool OriginAllowed(const WebFolder& web, std::string_view origin) {
   return false;
 }
 
-void MountWebFolder(httplib::Server& http, const WebFolder& web) {
+PlainHeaders CrossOriginHeaders(const WebFolder& web, std::string_view path, const PlainHeaders& request) {
+  PlainHeaders out;
   // Cross-origin answers on the API only; the page's own files need none.
-  http.set_post_routing_handler([web](const httplib::Request& req, httplib::Response& res) {
-    if (!StartsWith(req.path, kApiPrefix) || !req.has_header("Origin")) return;
-    const std::string origin = req.get_header_value("Origin");
-    res.set_header("Vary", "Origin");
-    if (!OriginAllowed(web, origin)) return;
-    res.set_header("Access-Control-Allow-Origin", origin);
-    res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers", "Content-Type, X-Leaderboard-Code");
-    res.set_header("Access-Control-Max-Age", "600");
-  });
-  // The preflight of a request with the leaderboard's header or a JSON body.
-  http.Options(R"(/slots/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  const auto origin = request.lower_bound("Origin");
+  if (!StartsWith(path, kApiPrefix) || origin == request.end() || CaseLess{}("Origin", origin->first)) return out;
+  out.emplace("Vary", "Origin");
+  if (!OriginAllowed(web, origin->second)) return out;
+  out.emplace("Access-Control-Allow-Origin", origin->second);
+  out.emplace("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+  out.emplace("Access-Control-Allow-Headers", "Content-Type, X-Leaderboard-Code");
+  out.emplace("Access-Control-Max-Age", "600");
+  return out;
+}
 
-  if (web.root.empty()) return;
-  const fs::path root = web.root;
-  http.Get(R"(/.*)", [root](const httplib::Request& req, httplib::Response& res) {
-    if (StartsWith(req.path, kApiPrefix)) return Refuse(res, 404, "not found");
-    const auto file = ResolveWebPath(root, req.path);
-    if (!file) return Refuse(res, 404, "not found");
-    std::ifstream in(*file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return Refuse(res, 500, "cannot read the file");
-    res.status = 200;
-    // A rebuilt page is picked up at the next load.
-    res.set_header("Cache-Control", "no-cache");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(std::move(body), std::string(ContentTypeFor(*file)));
-  });
+PlainReply ServeWebFile(const fs::path& root, const std::string& path) {
+  if (StartsWith(path, kApiPrefix)) return Refuse(404, "not found");
+  const auto file = ResolveWebPath(root, path);
+  if (!file) return Refuse(404, "not found");
+  std::ifstream in(*file, std::ios::binary);
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return Refuse(500, "cannot read the file");
+  PlainReply reply;
+  // A rebuilt page is picked up at the next load.
+  reply.headers.emplace("Cache-Control", "no-cache");
+  reply.headers.emplace("X-Content-Type-Options", "nosniff");
+  reply.contentType = std::string(ContentTypeFor(*file));
+  reply.body = std::move(body);
+  return reply;
 }
 
 }  // namespace slots::server

@@ -11,9 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "server/plain_http.hpp"
 
 namespace slots::server {
 
@@ -39,8 +37,13 @@ bool IsOrigin(std::string_view text);
 // True when a page from `origin` may call the API.
 bool OriginAllowed(const WebFolder& web, std::string_view origin);
 
-// Registers the page's routes (after the API's, so they come first) and the
-// cross-origin headers on every /slots/ reply. Call before the server listens.
-void MountWebFolder(httplib::Server& http, const WebFolder& web);
+// The cross-origin headers for a reply on the API (paths under /slots/) to
+// a request with an Origin: Vary always, the Access-Control-* ones only for
+// an allowed origin. None for any other path.
+PlainHeaders CrossOriginHeaders(const WebFolder& web, std::string_view path, const PlainHeaders& requestHeaders);
+
+// The page's file for a GET of `path` (already percent-decoded): 200 with
+// its content type, or 404 (any path under /slots/ too) or 500 as text.
+PlainReply ServeWebFile(const std::filesystem::path& root, const std::string& path);
 
 }  // namespace slots::server
