@@ -96,47 +96,6 @@ LawPrices MakeLawPrices(std::span<const SymbolRule> table) {
   return p;
 }
 
-// Symbols the walk may swap without changing anything to come: plain symbols
-// drawn with the same chance that pay the same, and wild pieces that pay the
-// same. Runs are relabelled to their classes' first members in slot order.
-struct LawSymmetry {
-  std::vector<int> classOf;               // per symbol; -1: kept as it is
-  std::vector<std::vector<int>> members;  // per class, in table order
-  std::vector<int> piece;                 // per symbol: the first wild piece paying the same
-};
-
-LawSymmetry MakeLawSymmetry(std::span<const SymbolRule> table, const DrawLaw& d, const LawPrices& prices) {
-  LawSymmetry s;
-  const size_t n = table.size();
-  s.classOf.assign(n, -1);
-  s.piece.resize(n);
-  std::vector<double> chance(n, 0.0);
-  for (size_t j = 0; j < d.outcome.size(); ++j) chance[static_cast<size_t>(d.outcome[j])] = d.chance[j];
-  for (size_t k = 0; k < n; ++k) {
-    s.piece[k] = static_cast<int>(k);
-    if (d.wild.Contains(static_cast<int>(k))) {
-      for (int p = d.wild.first; p < static_cast<int>(k); ++p)
-        if (prices.pay[static_cast<size_t>(p)] == prices.pay[k]) {
-          s.piece[k] = p;
-          break;
-        }
-      continue;
-    }
-    if (table[k].iconType != IconType::Normal || chance[k] == 0) continue;
-    for (size_t c = 0; c < s.members.size() && s.classOf[k] < 0; ++c) {
-      const size_t m = static_cast<size_t>(s.members[c].front());
-      if (chance[m] == chance[k] && prices.pay[m] == prices.pay[k]) {
-        s.classOf[k] = static_cast<int>(c);
-        s.members[c].push_back(static_cast<int>(k));
-      }
-    }
-    if (s.classOf[k] < 0) {
-      s.classOf[k] = static_cast<int>(s.members.size());
-      s.members.push_back({static_cast<int>(k)});
-    }
-  }
-  return s;
-}
 
 // One state of the walk, unpacked.
 struct LawState {
@@ -191,7 +150,7 @@ struct Prefix {
 class LawWalker {
  public:
   LawWalker(const SpinLawQuery& q, const DrawLaw& d)
-      : q_(q), d_(d), prices_(MakeLawPrices(q.table)), symmetry_(MakeLawSymmetry(q.table, d, prices_)) {
+      : q_(q), d_(d), prices_(MakeLawPrices(q.table)), symmetry_(MakeSymbolClasses(q.table, d, prices_.pay)) {
     const bool fromLeft = q.order == PayoutOrder::fromLeft;
     auto reelAt = [&](int pos) { return fromLeft ? pos : kNumReels - 1 - pos; };
     prefixes_[0].push_back({});
@@ -507,7 +466,7 @@ class LawWalker {
   const SpinLawQuery& q_;
   const DrawLaw& d_;
   LawPrices prices_;
-  LawSymmetry symmetry_;
+  SymbolClasses symmetry_;
   std::array<std::vector<Prefix>, kNumReels + 1> prefixes_;
   std::vector<std::pair<LawState, double>> local_, localNext_;
   std::vector<int> counted_;

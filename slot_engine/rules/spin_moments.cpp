@@ -59,15 +59,9 @@ Prices MakePrices(std::span<const SymbolRule> table) {
   return p;
 }
 
-// Symbols a walk may swap without changing anything to come: plain symbols
-// drawn with the same chance that pay the same, and wild pieces that pay the
-// same. Runs are relabelled to the first members of their classes (the
-// first run first), so walks that differ only by such a swap merge.
-struct Symmetry {
-  std::vector<int> classOf;               // per symbol; -1: kept as it is
-  std::vector<std::vector<int>> members;  // per class, in table order
-  std::vector<int> piece;                 // per symbol: the first wild piece paying the same
-
+// The symbol classes with the relabelling of a pair of runs: to the first
+// members of their classes, the first run first.
+struct Symmetry : SymbolClasses {
   void Canonical(uint16_t& a, uint16_t& b) const {
     int fromA = -1, toA = -1;
     auto relabel = [&](uint16_t& run) {
@@ -99,38 +93,6 @@ struct Symmetry {
   }
 };
 
-Symmetry MakeSymmetry(std::span<const SymbolRule> table, const DrawLaw& d, const std::vector<std::array<double, kNumReels + 1>>& pay) {
-  Symmetry s;
-  const size_t n = table.size();
-  s.classOf.assign(n, -1);
-  s.piece.resize(n);
-  std::vector<double> chance(n, 0.0);
-  for (size_t j = 0; j < d.outcome.size(); ++j) chance[static_cast<size_t>(d.outcome[j])] = d.chance[j];
-  for (size_t k = 0; k < n; ++k) {
-    s.piece[k] = static_cast<int>(k);
-    if (d.wild.Contains(static_cast<int>(k))) {
-      for (int p = d.wild.first; p < static_cast<int>(k); ++p)
-        if (pay[static_cast<size_t>(p)] == pay[k]) {
-          s.piece[k] = p;
-          break;
-        }
-      continue;
-    }
-    if (table[k].iconType != IconType::Normal || chance[k] == 0) continue;
-    for (size_t c = 0; c < s.members.size() && s.classOf[k] < 0; ++c) {
-      const size_t m = static_cast<size_t>(s.members[c].front());
-      if (chance[m] == chance[k] && pay[m] == pay[k]) {
-        s.classOf[k] = static_cast<int>(c);
-        s.members[c].push_back(static_cast<int>(k));
-      }
-    }
-    if (s.classOf[k] < 0) {
-      s.classOf[k] = static_cast<int>(s.members.size());
-      s.members.push_back({static_cast<int>(k)});
-    }
-  }
-  return s;
-}
 
 // Laws over small integer keys, merged as they are added.
 class Law {
@@ -199,7 +161,7 @@ class Walker {
  public:
   Walker(const SpinMomentQuery& q, const DrawLaw& d, std::vector<DrawStep> steps, std::vector<double> start)
       : q_(q), d_(d), steps_(std::move(steps)), start_(std::move(start)), prices_(MakePrices(q.table)),
-        symmetry_(MakeSymmetry(q.table, d, prices_.pay)) {
+        symmetry_{MakeSymbolClasses(q.table, d, prices_.pay)} {
     // Off the walked lines a cell only moves the pending count (and the
     // scatters): its draws are folded per pending count beforehand.
     const size_t st = static_cast<size_t>(d.states);
