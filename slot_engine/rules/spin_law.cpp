@@ -260,7 +260,10 @@ class LawWalker {
             if (fresh) localNext_.emplace_back(t, c);
             else localNext_[it->second].second += c;
           };
-          for (const auto& [ls, lw] : local_) {
+          for (const auto& entry : local_) {
+            // Named, not bound: the lambdas below capture them.
+            const LawState& ls = entry.first;
+            const double lw = entry.second;
             bool reads = false;
             for (size_t c = 0; c < children.size(); ++c)
               reads = reads || (children[c].row == step.row && ls.run[static_cast<size_t>(children[c].parent)] != kRunNone);
