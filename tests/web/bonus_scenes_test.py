@@ -13,12 +13,11 @@ Uses the browser test's own driver (browser_test.py: same arguments, exit
 codes 0 pass, 1 fail, 2 bad arguments, 77 cannot run here).
 """
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import (DevTools, fail, point_of, read_store, run_test, scene, start_server,  # noqa: E402
+from browser_test import (fail, page_session, point_of, read_store, run_test, scene,  # noqa: E402
                           test_arguments, wait_for, wait_ready, wait_settled)
 
 
@@ -87,29 +86,11 @@ def play_cards(dt, base):
 
 
 def run(args, log):
-    dt = DevTools(args.chromium, args.width, args.height, log)
-    server, port = start_server(args.server, args.web, log)
     results = {}
-    try:
-        dt.open_page(args.width, args.height)
-        base = "http://127.0.0.1:%d/" % port
+    with page_session(args, log) as (dt, _, base):
         for name, play in (("wheel", play_wheel), ("dice", play_dice), ("cards", play_cards)):
             started = time.monotonic()
             results[name] = play(dt, base) + " in %.1f s" % (time.monotonic() - started)
-    except Exception:
-        try:
-            for line in dt.page_log()[-40:]:
-                print("  page: " + line, file=sys.stderr)
-        except Exception:
-            pass
-        raise
-    finally:
-        dt.close()
-        server.terminate()
-        try:
-            server.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            server.kill()
     return results
 
 

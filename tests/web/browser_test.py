@@ -20,6 +20,7 @@ when it cannot run here (no chromium, no built page).
 """
 import argparse
 import base64
+import contextlib
 import json
 import os
 import re
@@ -332,9 +333,9 @@ def screenshot(dt):
 
 # --- the run ---------------------------------------------------------------------------------
 
-def start_server(server, web, log):
+def start_server(server, web, log, data):
     proc = subprocess.Popen([server, "--web", web, "--listen", "127.0.0.1:0"], stdout=subprocess.PIPE,
-                            stderr=log, text=True, env=dict(os.environ, SLOTS_SERVER_DATA=tempfile.mkdtemp(prefix="slots-server-")))
+                            stderr=log, text=True, env=dict(os.environ, SLOTS_SERVER_DATA=data))
     deadline = time.monotonic() + 15
     while time.monotonic() < deadline:
         line = proc.stdout.readline()
@@ -350,14 +351,39 @@ def start_server(server, web, log):
     raise RuntimeError("slots-server did not start (see its log)")
 
 
-def run(args, log):
+@contextlib.contextmanager
+def page_session(args, log):
+    """Chromium and slots-server (serving the built page, its data in a folder of its own) for one
+    test: yields (devtools, server, base address); on a failure prints the page's last log lines;
+    stops both and removes the server's folder after."""
+    data = tempfile.mkdtemp(prefix="slots-server-")
     dt = DevTools(args.chromium, args.width, args.height, log)
-    server, port = start_server(args.server, args.web, log)
-    figures = {}
+    server = None
     try:
+        server, port = start_server(args.server, args.web, log, data)
         dt.open_page(args.width, args.height)
-        base = "http://127.0.0.1:%d/" % port
+        yield dt, server, "http://127.0.0.1:%d/" % port
+    except Exception:
+        try:
+            for line in dt.page_log()[-40:]:
+                print("  page: " + line, file=sys.stderr)
+        except Exception:
+            pass
+        raise
+    finally:
+        dt.close()
+        if server:
+            server.terminate()
+            try:
+                server.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                server.kill()
+        shutil.rmtree(data, ignore_errors=True)
 
+
+def run(args, log):
+    figures = {}
+    with page_session(args, log) as (dt, server, base):
         # The page loads and the slot is there within 3 s.
         started = time.monotonic()
         dt.send("Page.navigate", {"url": base + "?scene=Plomvale&seed=7"})
@@ -449,20 +475,6 @@ def run(args, log):
         time.sleep(1.0)
         figures["frame_ms"] = round(dt.evaluate("Module._slots_web_frame_ms()"), 2)
         figures["frames"] = int(dt.evaluate("Module._slots_web_frames()"))
-    except Exception:
-        try:
-            for line in dt.page_log()[-40:]:
-                print("  page: " + line, file=sys.stderr)
-        except Exception:
-            pass
-        raise
-    finally:
-        dt.close()
-        server.terminate()
-        try:
-            server.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            server.kill()
     wasm = os.path.join(args.web, "slots.wasm")
     figures["wasm_kib"] = round(os.path.getsize(wasm) / 1024) if os.path.exists(wasm) else None
     return figures
