@@ -1,6 +1,8 @@
 #include "app/rtp.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <cmath>
 #include <stdexcept>
 
@@ -75,7 +77,19 @@ RoundMoments RoundOf(const rules::ExactFigures& f, const std::vector<float>& che
 // Hit frequency, win sizes and the round's bands from the laws.
 void PrintLawText(std::FILE* out, const RtpResult& r) {
   if (!r.spinLaw) {
-    fmt::print(out, "  not worked out     the hit frequency, win sizes and round bands: {}\n", r.spinLawNotWorkedOut);
+    if (!r.hits) {
+      fmt::print(out, "  not worked out     the hit frequency, win sizes and round bands: {}\n", r.spinLawNotWorkedOut);
+      return;
+    }
+    const RtpResult::Hits& h = *r.hits;
+    fmt::print(out, "  hit frequency      {:.4f} % of spins pay something; {:.4f} % of paid rounds win anything\n",
+               100 * h.spin, 100 * h.round->hitFrequency);
+    fmt::print(out, "                     (from whether the lines pay, {} walk states at most; series nested up to {}\n"
+                    "                     deep, rounds nesting deeper left out: {:.3g})\n",
+               h.peakStates, h.round->generations, h.round->unresolved);
+    for (size_t i = 0; i < h.round->approximations.size(); ++i)
+      fmt::print(out, "  {:<18} {}\n", i == 0 ? "approximated" : "", h.round->approximations[i]);
+    fmt::print(out, "  not worked out     the win sizes and round bands: {}\n", r.spinLawNotWorkedOut);
     return;
   }
   const SpinLawFigures& s = *r.spinLaw;
@@ -139,22 +153,47 @@ RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestVal
   r.betIndex = betIndex;
   r.lineBet = m.lineBet;
   r.lineCount = lineCount;
-  r.figures = rules::ComputeExact(m);
-  r.spinSd = std::sqrt(std::max(0.0, r.figures.spinWinSecond - r.figures.spinWin * r.figures.spinWin));
   // The law of a spin's line win: its hit frequency, win sizes and largest
-  // win, then one paid round's law compounded from it.
+  // win, then one paid round's law compounded from it. Where it is refused,
+  // whether the lines pay at all, which needs far fewer states. Both walks
+  // run beside the exact figures.
   const int boostFactor = (m.doubleWinPayout ? 2 : 1) * (m.tripleWinPayout ? 3 : 1);
   std::optional<rules::SpinLaw> law;
+  rules::SpinLawQuery lawQuery{m.table, m.wildIconID, m.geometry,
+                               std::span<const rules::LineRows>(m.lines).first(static_cast<size_t>(lineCount)), m.order};
+  lawQuery.stateLimit = lawStates;
+  std::future<rules::SpinLaw> lawJob;
+  std::future<rules::SpinHit> hitJob;
+  if (lawStates > 0) {
+    lawJob = std::async(std::launch::async, [&lawQuery] { return rules::ComputeSpinLaw(lawQuery); });
+    hitJob = std::async(std::launch::async, [lawQuery] {
+      rules::SpinLawQuery q = lawQuery;
+      q.stateLimit = std::max(q.stateLimit, rules::kSpinHitStateLimit);
+      return rules::ComputeSpinHit(q);
+    });
+  }
+  r.figures = rules::ComputeExact(m);
+  r.spinSd = std::sqrt(std::max(0.0, r.figures.spinWinSecond - r.figures.spinWin * r.figures.spinWin));
   if (lawStates == 0) {
     r.spinLawNotWorkedOut = "it was not asked for";
   } else {
     try {
-      rules::SpinLawQuery q{m.table, m.wildIconID, m.geometry,
-                            std::span<const rules::LineRows>(m.lines).first(static_cast<size_t>(lineCount)), m.order};
-      q.stateLimit = lawStates;
-      law = rules::ComputeSpinLaw(q);
+      law = lawJob.get();
     } catch (const rules::ExactRefusal& e) {
       r.spinLawNotWorkedOut = e.what();
+    }
+    try {
+      const rules::SpinHit h = hitJob.get();
+      if (!law) {
+        RtpResult::Hits hits;
+        hits.spin = h.hitChance;
+        hits.peakStates = h.peakStates;
+        const TripPayouts t = trips ? *trips : TripPayouts::At({betIndex, m.lineBet, lineCount});
+        hits.round = RoundHitOf(h, r.figures, chestValues, t);
+        r.hits = std::move(hits);
+      }
+    } catch (const rules::ExactRefusal& e) {
+      r.hitsNotWorkedOut = e.what();
     }
   }
   if (law) {
@@ -313,8 +352,17 @@ std::string RtpJson(const std::string& content, const std::vector<RtpResult>& re
                        {"unresolved", g.unresolved},
                        {"approximations", g.approximations}};
     }
+    if (r.hits) {
+      b["hitFrequency"] = 100 * r.hits->spin;
+      b["hitWalkStates"] = r.hits->peakStates;
+      b["roundHitFrequency"] = 100 * r.hits->round->hitFrequency;
+      b["roundHit"] = {{"generations", r.hits->round->generations},
+                       {"unresolved", r.hits->round->unresolved},
+                       {"approximations", r.hits->round->approximations}};
+    }
     nlohmann::json missing = nlohmann::json::object();
-    if (!r.spinLawNotWorkedOut.empty()) missing["hitFrequency"] = r.spinLawNotWorkedOut;
+    if (!r.hits && !r.hitsNotWorkedOut.empty()) missing["hitFrequency"] = r.hitsNotWorkedOut;
+    if (!r.spinLawNotWorkedOut.empty()) missing["winSizes"] = r.spinLawNotWorkedOut;
     if (!r.roundLawNotWorkedOut.empty()) missing["roundBands"] = r.roundLawNotWorkedOut;
     missing["largestRoundWin"] = fmt::format(
         "free spins can win free spins again (a series ends at {} spins)", rules::kFreeSpinSeriesLimit);

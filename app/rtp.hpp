@@ -53,6 +53,16 @@ struct RtpResult {
   std::string spinLawNotWorkedOut;
   std::optional<RoundLawFigures> roundLaw;
   std::string roundLawNotWorkedOut;
+  // Where the whole law is not worked out: how often a spin's lines pay and
+  // a paid round wins anything, from the walk of whether lines pay (empty
+  // with the reason when that is refused too).
+  struct Hits {
+    double spin = 0;
+    size_t peakStates = 0;
+    std::optional<RoundHitFigures> round;
+  };
+  std::optional<Hits> hits;
+  std::string hitsNotWorkedOut;
   double seconds = 0;
   // Per trip kind 2..5: expected trips per paid round.
   double TripsPerRound() const { return figures.bonusGamesPerRound / rules::kBonusKinds; }

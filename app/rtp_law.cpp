@@ -51,6 +51,30 @@ std::map<int64_t, double> ChestSums(const std::vector<int64_t>& values, int pick
   return out;
 }
 
+// What a round's law takes apart or counts at a mean about its bonus games.
+std::vector<std::string> BonusApproximations(const rules::ExactFigures& f, const TripPayouts& trips) {
+  std::vector<std::string> out;
+  if (!(f.bonusChance > 0)) return out;
+  out.push_back(
+      "a spin's bonus game is taken apart from the spin's own line win and scatters (in play the bonus symbols take "
+      "cells the lines and scatters would use)");
+  out.push_back(
+      "each bonus game is the chest game or one of the four trips with chance 1/5, independently (in play they come "
+      "in turn)");
+  out.push_back(
+      "a chest game opens chests of which every set is equally likely (in play the order carries over from game to "
+      "game)");
+  for (const BonusPayoutSource& s : BonusPayoutSources()) {
+    const auto& t = trips.byKind[static_cast<size_t>(s.kind)];
+    if (!t) out.push_back(fmt::format("the {} trip has no figure yet and is counted as 0", s.title));
+    else if (t->law.empty())
+      out.push_back(fmt::format(
+          "the {} trip is counted at its mean, {} coins, as the simulator adds it (its spread, sd {}, is left out)",
+          s.title, eng::FormatNumber(t->meanCoins), eng::FormatNumber(t->sdCoins)));
+  }
+  return out;
+}
+
 }  // namespace
 
 SpinLawFigures SpinFiguresOf(const rules::SpinLaw& law, double boostFactor) {
@@ -165,28 +189,64 @@ RoundLawFigures RoundFiguresOf(const rules::SpinLaw& law, int boostFactor, const
   r.bands[kRoundBands - 1] += round.above;
   r.hitFrequency = 1 - r.bands[0] - r.unresolved;
 
-  if (f.bonusChance > 0) {
-    r.approximations.push_back(
-        "a spin's bonus game is taken apart from the spin's own line win and scatters (in play the bonus symbols take "
-        "cells the lines and scatters would use)");
-    r.approximations.push_back(
-        "each bonus game is the chest game or one of the four trips with chance 1/5, independently (in play they come "
-        "in turn)");
-    r.approximations.push_back(
-        "a chest game opens chests of which every set is equally likely (in play the order carries over from game to "
-        "game)");
-    for (const BonusPayoutSource& s : BonusPayoutSources()) {
-      const auto& t = trips.byKind[static_cast<size_t>(s.kind)];
-      if (!t) r.approximations.push_back(fmt::format("the {} trip has no figure yet and is counted as 0", s.title));
-      else if (t->law.empty())
-        r.approximations.push_back(fmt::format(
-            "the {} trip is counted at its mean, {} coins, as the simulator adds it (its spread, sd {}, is left out)",
-            s.title, eng::FormatNumber(t->meanCoins), eng::FormatNumber(t->sdCoins)));
+  r.approximations = BonusApproximations(f, trips);
+  if (f.bonusChance > 0 && rounded)
+    r.approximations.push_back(fmt::format("trip coins are rounded to the grid of {} coins", eng::FormatNumber(r.gridCoins)));
+  return r;
+}
+
+RoundHitFigures RoundHitOf(const rules::SpinHit& hit, const rules::ExactFigures& f,
+                           const std::vector<float>& chestValues, const TripPayouts& trips) {
+  // P(a spin's bonus game pays nothing), its kinds as the round's law takes them.
+  double quiet = 1 - f.bonusChance;
+  const size_t chests = chestValues.size();
+  const auto empties = static_cast<size_t>(std::count(chestValues.begin(), chestValues.end(), 0.0f));
+  const double kindChance = 1.0 / rules::kBonusKinds;
+  for (int b = 3; b <= 5; ++b) {
+    const double pb = f.bonusState[static_cast<size_t>(b)];
+    if (pb == 0) continue;
+    // Every set of b chests equally likely: all of them empty.
+    double allEmpty = 1;
+    const auto picks = static_cast<size_t>(std::min<size_t>(static_cast<size_t>(b), chests));
+    for (size_t k = 0; k < picks; ++k)
+      allEmpty *= empties > k ? static_cast<double>(empties - k) / static_cast<double>(chests - k) : 0.0;
+    quiet += pb * kindChance * allEmpty;
+    for (int k = 2; k <= rules::kBonusKinds; ++k) {
+      const auto& t = trips.byKind[static_cast<size_t>(k)];
+      double nothing = 0;
+      if (!t) nothing = 1;
+      else if (t->law.empty()) nothing = t->meanCoins == 0 ? 1 : 0;
+      else
+        for (const auto& o : t->law) nothing += o.coins == 0 ? o.probability : 0;
+      quiet += pb * kindChance * nothing;
     }
-    if (rounded)
-      r.approximations.push_back(
-          fmt::format("trip coins are rounded to the grid of {} coins", eng::FormatNumber(r.gridCoins)));
   }
+  // A round wins nothing when its spin pays nothing, its bonus game nothing,
+  // and every free spin it wins starts a round that wins nothing: on a grid
+  // of one step, everything else is above it.
+  rules::RoundLawQuery q;
+  q.cap = 0;
+  double nothing = 0;
+  std::map<int, double> byAward;
+  for (int n = 0; n <= rules::kFaceCells; ++n) {
+    const double p = hit.zeroByScatters[static_cast<size_t>(n)] * quiet;
+    if (p == 0) continue;
+    byAward[rules::ScatterAward(n, 0)] += p;
+    nothing += p;
+  }
+  byAward[0] += 0;
+  for (const auto& [a, p] : byAward) {
+    rules::GridLaw gl;
+    if (p > 0) gl.emplace_back(0, p);
+    if (a == 0 && nothing < 1) gl.emplace_back(1, 1 - nothing);
+    q.spinByAward.emplace_back(a, std::move(gl));
+  }
+  const rules::RoundLaw round = rules::ComputeRoundLaw(q);
+  RoundHitFigures r;
+  r.unresolved = round.unresolved;
+  r.generations = round.generations;
+  r.hitFrequency = 1 - round.p[0] - round.unresolved;
+  r.approximations = BonusApproximations(f, trips);
   return r;
 }
 

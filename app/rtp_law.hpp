@@ -39,6 +39,17 @@ SpinLawFigures SpinFiguresOf(const rules::SpinLaw& law, double boostFactor);
 // bonus games' coins come from `f.bonusState`, the chest values (line bets)
 // and the trips' figures. Throws rules::ExactRefusal when the coins cannot be
 // put on one grid.
+// Whether one paid round wins anything, from whether its spins' lines pay
+// (rules::ComputeSpinHit), where the whole law of a spin is not worked out.
+struct RoundHitFigures {
+  double hitFrequency = 0;    // P(a paid round wins anything)
+  double unresolved = 0;      // rounds left out: series nesting deeper than walked
+  int generations = 0;
+  std::vector<std::string> approximations;
+};
+RoundHitFigures RoundHitOf(const rules::SpinHit& hit, const rules::ExactFigures& f,
+                           const std::vector<float>& chestValues, const TripPayouts& trips);
+
 RoundLawFigures RoundFiguresOf(const rules::SpinLaw& law, int boostFactor, const rules::ExactFigures& f,
                                const std::vector<float>& chestValues, double lineBet, int lineCount,
                                const TripPayouts& trips);

@@ -1,8 +1,9 @@
 // `slots rtp`'s work on the shipped machine: the whole exact return at 40
 // lines (the joint law of all 40 lines is refused once it passes its state
-// limit, so this is the time the default run takes), and the spin law and
-// the round law compounded from it on the first 1 to 4 lines, where the law
-// is worked out. Run the Release build: bench_rtp --benchmark_min_time=1s
+// limit, and whether they pay is walked instead, so this is the time the
+// default run takes), that walk alone, and the spin law and the round law
+// compounded from it on the first 1 to 4 lines, where the law is worked
+// out. Run the Release build: bench_rtp --benchmark_min_time=1s
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -63,5 +64,23 @@ void BM_SpinLaw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpinLaw)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+void BM_SpinHit(benchmark::State& state) {
+  const RtpMachine& m = Shipped();
+  const std::vector<rules::SymbolRule> table = m.content.SymbolRules();
+  const std::vector<rules::LineRows> all = m.content.LineShapes();
+  const auto lines = std::span<const rules::LineRows>(all).first(static_cast<size_t>(state.range(0)));
+  size_t states = 0;
+  for (auto _ : state) {
+    rules::SpinLawQuery q{table, m.content.WildIconID(), {m.content.iconsPerReel, m.content.iconsPerReelDifference},
+                          lines, m.content.payoutOrder};
+    q.stateLimit = rules::kSpinHitStateLimit;
+    rules::SpinHit hit = rules::ComputeSpinHit(q);
+    states = hit.peakStates;
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["walkStates"] = static_cast<double>(states);
+}
+BENCHMARK(BM_SpinHit)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,7 +44,7 @@ std::vector<DrawStep> ReversedSteps(const DrawLaw& d, std::vector<double>& start
 struct SymbolClasses {
   std::vector<int> classOf;               // per symbol; -1: kept as it is
   std::vector<std::vector<int>> members;  // per class, in table order
-  std::vector<int> piece;                 // per symbol: the first wild piece paying the same
+  std::vector<int> piece;                 // per wild symbol: the first wild paying the same
 };
 
 // `pay[k]` is what symbol k's runs pay by length, in the walk's own terms.
@@ -58,10 +58,12 @@ SymbolClasses MakeSymbolClasses(std::span<const SymbolRule> table, const DrawLaw
   for (size_t j = 0; j < d.outcome.size(); ++j) chance[static_cast<size_t>(d.outcome[j])] = d.chance[j];
   for (size_t k = 0; k < n; ++k) {
     s.piece[k] = static_cast<int>(k);
-    if (d.wild.Contains(static_cast<int>(k))) {
-      for (int p = d.wild.first; p < static_cast<int>(k); ++p)
-        if (pay[static_cast<size_t>(p)] == pay[k]) {
-          s.piece[k] = p;
+    if (table[k].iconType == IconType::Wild) {
+      // Any wild, a piece of the chain or one drawn alone, prices a run of
+      // wilds by its pay alone.
+      for (size_t p = 0; p < k; ++p)
+        if (table[p].iconType == IconType::Wild && pay[p] == pay[k]) {
+          s.piece[k] = static_cast<int>(p);
           break;
         }
       continue;

@@ -28,6 +28,8 @@ constexpr size_t kLawTableLimit = kRunWilds - kRunCounting;
 // Line prefixes one reel can hold, so a slot's index fits the state's byte.
 constexpr size_t kPrefixLimit = 60;
 constexpr size_t kSlotLimit = 2 * kPrefixLimit + 1;
+// Pending wild pieces the walk of whether lines pay keeps apart.
+constexpr size_t kStatesLimit = 8;
 
 // What a run pays in units, and whether a length from here on can still pay.
 struct LawPrices {
@@ -147,9 +149,11 @@ struct Prefix {
   int64_t lines = 0;
 };
 
-class LawWalker {
- public:
-  LawWalker(const SpinLawQuery& q, const DrawLaw& d)
+// What both walks share: the lines as a tree of row prefixes, the prices of
+// runs and the symbols that may be swapped, and how a run reads one cell.
+class LineWalk {
+ protected:
+  LineWalk(const SpinLawQuery& q, const DrawLaw& d)
       : q_(q), d_(d), prices_(MakeLawPrices(q.table)), symmetry_(MakeSymbolClasses(q.table, d, prices_.pay)) {
     const bool fromLeft = q.order == PayoutOrder::fromLeft;
     auto reelAt = [&](int pos) { return fromLeft ? pos : kNumReels - 1 - pos; };
@@ -176,6 +180,50 @@ class LawWalker {
                                        "win is worked out for at most {}",
                                        level.size(), kPrefixLimit));
   }
+
+  // The run of an extension: the prefix's run `from` (over `pos` cells) read
+  // one cell further. A run that ends settles its pay for each line through
+  // the extension into `settled`.
+  uint8_t Extend(uint8_t from, int symbol, IconType type, int pos, int64_t lines, int64_t& settled) const {
+    const auto sym = static_cast<size_t>(symbol);
+    const int len = pos + 1;  // the extension's run length if the cell counts
+    auto settle = [&](size_t id, int length) {
+      settled += prices_.pay[id][static_cast<size_t>(length)] * lines;
+      return kRunNone;
+    };
+    if (from == kRunNone) return kRunNone;
+    if (from == kRunStart) {
+      if (type == IconType::Wild) return static_cast<uint8_t>(kRunWilds + symmetry_.piece[sym]);
+      if (type == IconType::Normal && prices_.future[sym][1]) return static_cast<uint8_t>(kRunCounting + symbol);
+      return kRunNone;  // a bonus, scatter or a symbol that never pays first
+    }
+    if (from >= kRunWilds) {
+      const size_t d0 = from - kRunWilds;
+      if (type == IconType::Wild) return len == kNumReels ? settle(d0, kNumReels) : from;
+      if (type == IconType::Normal) {
+        if (len == kNumReels) return settle(sym, kNumReels);
+        return prices_.future[sym][static_cast<size_t>(len)] ? static_cast<uint8_t>(kRunCounting + symbol) : kRunNone;
+      }
+      return settle(d0, pos);  // a bonus or scatter after the wilds: the wild is judged for itself
+    }
+    const size_t id = from - kRunCounting;
+    if (symbol == static_cast<int>(id) || type == IconType::Wild) {
+      if (len == kNumReels) return settle(id, kNumReels);
+      return prices_.future[id][static_cast<size_t>(len)] ? from : kRunNone;
+    }
+    return settle(id, pos);
+  }
+
+  const SpinLawQuery& q_;
+  const DrawLaw& d_;
+  LawPrices prices_;
+  SymbolClasses symmetry_;
+  std::array<std::vector<Prefix>, kNumReels + 1> prefixes_;
+};
+
+class LawWalker : LineWalk {
+ public:
+  LawWalker(const SpinLawQuery& q, const DrawLaw& d) : LineWalk(q, d) {}
 
   SpinLaw Walk() {
     const bool fromLeft = q_.order == PayoutOrder::fromLeft;
@@ -356,39 +404,6 @@ class LawWalker {
   }
 
  private:
-  // The run of an extension: the prefix's run `from` (over `pos` cells) read
-  // one cell further. A run that ends settles its pay for each line through
-  // the extension into `settled`.
-  uint8_t Extend(uint8_t from, int symbol, IconType type, int pos, int64_t lines, int64_t& settled) const {
-    const auto sym = static_cast<size_t>(symbol);
-    const int len = pos + 1;  // the extension's run length if the cell counts
-    auto settle = [&](size_t id, int length) {
-      settled += prices_.pay[id][static_cast<size_t>(length)] * lines;
-      return kRunNone;
-    };
-    if (from == kRunNone) return kRunNone;
-    if (from == kRunStart) {
-      if (type == IconType::Wild) return static_cast<uint8_t>(kRunWilds + symmetry_.piece[sym]);
-      if (type == IconType::Normal && prices_.future[sym][1]) return static_cast<uint8_t>(kRunCounting + symbol);
-      return kRunNone;  // a bonus, scatter or a symbol that never pays first
-    }
-    if (from >= kRunWilds) {
-      const size_t d0 = from - kRunWilds;
-      if (type == IconType::Wild) return len == kNumReels ? settle(d0, kNumReels) : from;
-      if (type == IconType::Normal) {
-        if (len == kNumReels) return settle(sym, kNumReels);
-        return prices_.future[sym][static_cast<size_t>(len)] ? static_cast<uint8_t>(kRunCounting + symbol) : kRunNone;
-      }
-      return settle(d0, pos);  // a bonus or scatter after the wilds: the wild is judged for itself
-    }
-    const size_t id = from - kRunCounting;
-    if (symbol == static_cast<int>(id) || type == IconType::Wild) {
-      if (len == kNumReels) return settle(id, kNumReels);
-      return prices_.future[id][static_cast<size_t>(len)] ? from : kRunNone;
-    }
-    return settle(id, pos);
-  }
-
   [[noreturn]] void Refuse(int position) const {
     throw ExactRefusal(fmt::format(
         "the joint law of the {} active lines needs more than {} walk states by reel {} in counting order (lines are walked "
@@ -466,11 +481,6 @@ class LawWalker {
     }
   }
 
-  const SpinLawQuery& q_;
-  const DrawLaw& d_;
-  LawPrices prices_;
-  SymbolClasses symmetry_;
-  std::array<std::vector<Prefix>, kNumReels + 1> prefixes_;
   std::vector<std::pair<LawState, double>> local_, localNext_;
   std::vector<int> counted_;
   std::unordered_map<std::string, size_t> localIndex_;
@@ -481,6 +491,386 @@ class LawWalker {
   std::vector<size_t> used_;
 };
 
+// The law of the scatters a part of the face shows, as the coefficients of
+// a polynomial: c[k] is the chance of k scatters (times the part's chance).
+struct Scatters {
+  int deg = 0;
+  std::array<double, kFaceCells + 1> c{};
+
+  static Scatters One(double w) {
+    Scatters s;
+    s.c[0] = w;
+    return s;
+  }
+  double Sum() const {
+    double t = 0;
+    for (int k = 0; k <= deg; ++k) t += c[static_cast<size_t>(k)];
+    return t;
+  }
+  // Times (a + b y): a the chance of no scatter, b of one.
+  Scatters Times(double a, double b) const {
+    Scatters t;
+    t.deg = b > 0 ? std::min(deg + 1, kFaceCells) : deg;
+    for (int k = 0; k <= t.deg; ++k) {
+      const auto i = static_cast<size_t>(k);
+      t.c[i] = a * c[i] + (k > 0 ? b * c[i - 1] : 0.0);
+    }
+    return t;
+  }
+  Scatters Times(const Scatters& o) const {
+    Scatters t;
+    t.deg = std::min(deg + o.deg, kFaceCells);
+    for (int i = 0; i <= deg; ++i)
+      for (int k = 0; k <= o.deg && i + k <= kFaceCells; ++k)
+        t.c[static_cast<size_t>(i + k)] += c[static_cast<size_t>(i)] * o.c[static_cast<size_t>(k)];
+    return t;
+  }
+  void Add(const Scatters& o) {
+    deg = std::max(deg, o.deg);
+    for (int k = 0; k <= o.deg; ++k) c[static_cast<size_t>(k)] += o.c[static_cast<size_t>(k)];
+  }
+};
+
+// Whether the lines pay at all, with the scatters of the faces where they
+// do not. A face is followed only while nothing has paid and a run is
+// open, and a run that pays however it ends decides the face at once, so
+// for the shipped table the walk is over after three reels. States hold
+// no coins, and the scatters are a polynomial in each state, not part of
+// it. Inside a reel the cells are walked depth first: draws that do the
+// same to the runs are walked once, and stretches of cells no run reads
+// are walked as one step of the pending count.
+class HitWalker : LineWalk {
+ public:
+  HitWalker(const SpinLawQuery& q, const DrawLaw& d) : LineWalk(q, d) {
+    for (size_t pos = 0; pos < kNumReels; ++pos) {
+      const auto& children = prefixes_[pos + 1];
+      for (size_t c = 0; c < children.size(); ++c)
+        byRow_[pos][static_cast<size_t>(children[c].row)].push_back(
+            {static_cast<uint8_t>(c), static_cast<uint8_t>(children[c].parent), children[c].lines});
+    }
+    start_.assign(static_cast<size_t>(d_.states), 0.0);
+    if (q.order == PayoutOrder::fromLeft) {
+      steps_ = ForwardSteps(d_);
+      start_[0] = 1;
+    } else {
+      steps_ = ReversedSteps(d_, start_);
+    }
+    MakeReels();
+    MakeRestScatters();
+    MakeSure();
+  }
+
+  SpinHit Walk() {
+    SpinHit out;
+    std::unordered_map<std::string, Scatters> now, next;
+    std::string key;
+    for (size_t p = 0; p < start_.size(); ++p)
+      if (start_[p] > 0) {
+        key.assign(2, '\0');
+        key[0] = static_cast<char>(p);
+        key[1] = static_cast<char>(kRunStart);
+        now[key] = Scatters::One(start_[p]);
+      }
+    Runs parents{}, children{};
+    Scatters zero;
+    for (size_t pos = 0; pos < kNumReels && !now.empty(); ++pos) {
+      next.clear();
+      const size_t width = prefixes_[pos + 1].size();
+      for (const auto& entry : now) {
+        const std::string& k = entry.first;
+        parents.fill(kRunNone);
+        for (size_t i = 1; i < k.size(); ++i) parents[i - 1] = static_cast<uint8_t>(k[i]);
+        WalkReel(pos, parents, static_cast<uint8_t>(k[0]), children, entry.second,
+                 [&](int after, int64_t, const Scatters& w) {
+                   // Faces that paid were counted as the draw that paid was read.
+                   bool open = false;
+                   for (size_t i = 0; i < width; ++i) open = open || children[i] != kRunNone;
+                   if (!open || pos + 1 == kNumReels) {
+                     // Nothing can pay any more: the rest of the face only shows scatters.
+                     zero.Add(w.Times(restScatters_[pos + 1][static_cast<size_t>(after)]));
+                     return;
+                   }
+                   Runs runs = children;  // the walk goes on from `children`
+                   Canonical(runs, width);
+                   key.resize(width + 1);
+                   key[0] = static_cast<char>(after);
+                   for (size_t i = 0; i < width; ++i) key[i + 1] = static_cast<char>(runs[i]);
+                   next[key].Add(w);
+                 });
+        if (next.size() > q_.stateLimit) Refuse(static_cast<int>(pos));
+      }
+      out.peakStates = std::max(out.peakStates, next.size());
+      now.swap(next);
+    }
+    for (size_t n = 0; n <= kFaceCells; ++n) out.zeroByScatters[n] = zero.c[n];
+    out.hitChance = hit_ + hitCompensation_;
+    return out;
+  }
+
+ private:
+  // A prefix of one reel further, as a cell of that reel reads it.
+  struct Extension {
+    uint8_t child = 0, parent = 0;
+    int64_t lines = 0;
+  };
+  // The run of every prefix of one reel, by prefix index.
+  using Runs = std::array<uint8_t, kPrefixLimit>;
+
+  // The draws of one reel in counting order: the hidden positions walked
+  // before its face, its four cells, per cell and pending count the draws
+  // folded to what they do off the lines, and stretches of such cells.
+  struct ReelSteps {
+    std::vector<const DrawStep*> hidden;
+    std::array<const DrawStep*, kNumSlots> cells{};
+    std::array<std::vector<std::vector<std::pair<std::pair<int, int>, double>>>, kNumSlots> folded;
+    // stretch[j][len - 1][pending]: the cells j .. j + len - 1 walked as
+    // one: per pending count after them, their scatters' law.
+    std::array<std::array<std::vector<std::vector<std::pair<int, Scatters>>>, kNumSlots>, kNumSlots> stretch;
+  };
+
+  // sure_[length][run]: a counting run of that length pays however long it
+  // ends up.
+  void MakeSure() {
+    for (size_t length = 1; length <= kNumReels; ++length)
+      for (size_t id = 0; id < prices_.pay.size() && id + kRunCounting < kRunWilds; ++id) {
+        bool sure = true;
+        for (size_t len = length; len <= kNumReels; ++len) sure = sure && prices_.pay[id][len] > 0;
+        sure_[length][id + kRunCounting] = sure;
+      }
+  }
+
+  // Hits are many small additions to one sum: compensated.
+  void AddHit(double x) {
+    const double t = hit_ + x;
+    hitCompensation_ += std::abs(hit_) >= std::abs(x) ? (hit_ - t) + x : (x - t) + hit_;
+    hit_ = t;
+  }
+
+  // The cells of the reel at `pos`, depth first: `parents` the runs before
+  // it, `children` written as the cells are read. At the reel's end
+  // `atEnd(pending, coins settled, scatters)` sees the face so far.
+  template <class AtEnd>
+  void WalkReel(size_t pos, const Runs& parents, int pending, Runs& children, const Scatters& w, AtEnd&& atEnd) {
+    const ReelSteps& reel = reels_[pos];
+    const size_t st = static_cast<size_t>(d_.states);
+    // The hidden positions before the face move the pending count.
+    std::array<double, kStatesLimit> law{}, moved{};
+    law[static_cast<size_t>(pending)] = 1;
+    for (const DrawStep* h : reel.hidden) {
+      moved.fill(0);
+      for (size_t p = 0; p < st; ++p)
+        if (law[p] > 0)
+          for (size_t q = 0; q < st; ++q) moved[q] += law[p] * h->hidden[p * st + q];
+      law = moved;
+    }
+    std::array<bool, kNumSlots> reads{};
+    for (size_t j = 0; j < kNumSlots; ++j)
+      for (const Extension& e : byRow_[pos][static_cast<size_t>(reel.cells[j]->row)])
+        reads[j] = reads[j] || parents[e.parent] != kRunNone;
+    for (size_t p = 0; p < st; ++p)
+      if (law[p] > 0) Cell(pos, 0, reads, parents, static_cast<int>(p), children, 0, w.Times(law[p], 0), atEnd);
+  }
+
+  // What one draw does to the runs a cell's row extends, with a
+  // fingerprint of it that tells most different ones apart at once.
+  struct Effect {
+    int pendingAfter;
+    int64_t settled;
+    uint64_t print;
+    std::array<uint8_t, kPrefixLimit> runs;
+    double plain, scatter;
+  };
+
+  template <class AtEnd>
+  void Cell(size_t pos, size_t j, const std::array<bool, kNumSlots>& reads, const Runs& parents, int pending,
+            Runs& children, int64_t win, const Scatters& w, AtEnd& atEnd) {
+    if (j == kNumSlots) {
+      atEnd(pending, win, w);
+      return;
+    }
+    const ReelSteps& reel = reels_[pos];
+    if (!reads[j]) {
+      size_t end = j;
+      for (; end < kNumSlots && !reads[end]; ++end)
+        for (const Extension& e : byRow_[pos][static_cast<size_t>(reel.cells[end]->row)]) children[e.child] = kRunNone;
+      for (const auto& [after, law] : reel.stretch[j][end - j - 1][static_cast<size_t>(pending)])
+        Cell(pos, end, reads, parents, after, children, win, w.Times(law), atEnd);
+      return;
+    }
+    const DrawStep& step = *reel.cells[j];
+    const auto& reading = byRow_[pos][static_cast<size_t>(step.row)];
+    const size_t n = reading.size();
+    // The draws grouped by what they do: the runs they leave, the coins
+    // they settle and the pending count after; scatters go to the law.
+    std::array<Effect, kLawTableLimit> effects;
+    size_t nEffects = 0;
+    for (const DrawBranch& br : step.branches[static_cast<size_t>(pending)]) {
+      Effect& e = effects[nEffects];
+      const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
+      e.pendingAfter = br.pendingAfter;
+      e.settled = 0;
+      uint64_t print = 0xcbf29ce484222325u ^ static_cast<uint64_t>(br.pendingAfter);
+      for (size_t k = 0; k < n; ++k) {
+        e.runs[k] = Extend(parents[reading[k].parent], br.symbol, type, static_cast<int>(pos), reading[k].lines, e.settled);
+        print = (print ^ e.runs[k]) * 0x100000001b3u;
+      }
+      e.print = print ^ static_cast<uint64_t>(e.settled) * 0x9e3779b97f4a7c15u;
+      e.plain = type == IconType::Scatter ? 0 : br.chance;
+      e.scatter = type == IconType::Scatter ? br.chance : 0;
+      size_t same = 0;
+      while (same < nEffects &&
+             !(effects[same].print == e.print && effects[same].pendingAfter == e.pendingAfter &&
+               effects[same].settled == e.settled &&
+               std::equal(e.runs.begin(), e.runs.begin() + static_cast<std::ptrdiff_t>(n), effects[same].runs.begin())))
+        ++same;
+      if (same < nEffects) {
+        effects[same].plain += e.plain;
+        effects[same].scatter += e.scatter;
+      } else {
+        ++nEffects;
+      }
+    }
+    for (size_t i = 0; i < nEffects; ++i) {
+      const Effect& e = effects[i];
+      // A draw that settles a paying run, or starts a run that pays however
+      // it ends, decides the face: the rest of it is not walked.
+      bool pays = win + e.settled > 0;
+      for (size_t k = 0; k < n && !pays; ++k) pays = sure_[pos + 1][e.runs[k]];
+      if (pays) {
+        AddHit(w.Sum() * (e.plain + e.scatter));
+        continue;
+      }
+      for (size_t k = 0; k < n; ++k) children[reading[k].child] = e.runs[k];
+      Cell(pos, j + 1, reads, parents, e.pendingAfter, children, win + e.settled, w.Times(e.plain, e.scatter), atEnd);
+    }
+  }
+
+  void MakeReels() {
+    std::vector<const DrawStep*> hidden;
+    const size_t st = static_cast<size_t>(d_.states);
+    size_t pos = 0;
+    for (size_t si = 0; si < steps_.size();) {
+      const DrawStep& first = steps_[si];
+      if (first.kind != DrawStep::Cell) {
+        if (first.kind == DrawStep::Hidden) hidden.push_back(&first);
+        ++si;
+        continue;
+      }
+      ReelSteps& r = reels_.at(pos++);
+      r.hidden.swap(hidden);
+      hidden.clear();
+      for (size_t j = 0; j < kNumSlots; ++j) {
+        const DrawStep* cell = &steps_.at(si + j);
+        r.cells[j] = cell;
+        r.folded[j].resize(cell->branches.size());
+        for (size_t p = 0; p < cell->branches.size(); ++p) {
+          std::map<std::pair<int, int>, double> f;
+          for (const DrawBranch& br : cell->branches[p])
+            f[{br.pendingAfter, q_.table[static_cast<size_t>(br.symbol)].iconType == IconType::Scatter ? 1 : 0}] +=
+                br.chance;
+          r.folded[j][p].assign(f.begin(), f.end());
+        }
+      }
+      si += kNumSlots;
+      for (size_t j = 0; j < kNumSlots; ++j)
+        for (size_t len = 1; j + len <= kNumSlots; ++len) {
+          auto& out = r.stretch[j][len - 1];
+          out.resize(st);
+          for (size_t p0 = 0; p0 < st; ++p0) {
+            std::vector<Scatters> law(st), next(st);
+            std::vector<bool> reached(st, false), nextReached(st, false);
+            law[p0] = Scatters::One(1.0);
+            reached[p0] = true;
+            for (size_t i = j; i < j + len; ++i) {
+              next.assign(st, Scatters{});
+              nextReached.assign(st, false);
+              for (size_t p = 0; p < st; ++p) {
+                if (!reached[p]) continue;
+                for (const auto& [effect, c] : r.folded[i][p]) {
+                  const auto to = static_cast<size_t>(effect.first);
+                  next[to].Add(effect.second ? law[p].Times(0, c) : law[p].Times(c, 0));
+                  nextReached[to] = true;
+                }
+              }
+              law.swap(next);
+              reached.swap(nextReached);
+            }
+            for (size_t p = 0; p < st; ++p)
+              if (reached[p]) out[p0].emplace_back(static_cast<int>(p), law[p]);
+          }
+        }
+    }
+    // Hidden positions after the last reel only move the pending count,
+    // which nothing reads after the face.
+  }
+
+  // restScatters_[pos][pending]: the law of the scatters the reels from
+  // `pos` on show, from `pending` before them.
+  void MakeRestScatters() {
+    const size_t st = static_cast<size_t>(d_.states);
+    for (size_t pos = 0; pos <= kNumReels; ++pos)
+      for (size_t p0 = 0; p0 < st; ++p0) {
+        std::vector<Scatters> law(st);
+        law[p0] = Scatters::One(1.0);
+        for (size_t r = pos; r < kNumReels; ++r) {
+          const ReelSteps& reel = reels_[r];
+          for (const DrawStep* h : reel.hidden) {
+            std::vector<Scatters> next(st);
+            for (size_t p = 0; p < st; ++p)
+              for (size_t q = 0; q < st; ++q)
+                if (const double c = h->hidden[p * st + q]; c > 0) next[q].Add(law[p].Times(c, 0));
+            law.swap(next);
+          }
+          std::vector<Scatters> next(st);
+          for (size_t p = 0; p < st; ++p)
+            for (const auto& [after, l] : reel.stretch[0][kNumSlots - 1][p])
+              next[static_cast<size_t>(after)].Add(law[p].Times(l));
+          law.swap(next);
+        }
+        Scatters& out = restScatters_[pos][p0];
+        for (const Scatters& l : law) out.Add(l);
+      }
+  }
+
+  // Relabels the counting runs to their classes' first members, in order of
+  // first use, so that states differing only by such a swap merge.
+  void Canonical(Runs& runs, size_t width) const {
+    std::array<std::pair<int, int>, kPrefixLimit> seen{};
+    size_t nSeen = 0;
+    std::array<uint8_t, kLawTableLimit> used{};
+    for (size_t i = 0; i < width; ++i) {
+      const uint8_t r = runs[i];
+      if (r < kRunCounting || r >= kRunWilds) continue;
+      const int sym = r - kRunCounting;
+      const int c = symmetry_.classOf[static_cast<size_t>(sym)];
+      if (c < 0) continue;
+      int to = -1;
+      for (size_t k = 0; k < nSeen; ++k)
+        if (seen[k].first == sym) to = seen[k].second;
+      if (to < 0) {
+        to = symmetry_.members[static_cast<size_t>(c)][used[static_cast<size_t>(c)]++];
+        seen[nSeen++] = {sym, to};
+      }
+      runs[i] = static_cast<uint8_t>(kRunCounting + to);
+    }
+  }
+
+  [[noreturn]] void Refuse(int position) const {
+    throw ExactRefusal(fmt::format(
+        "whether the {} active lines pay needs more than {} walk states by reel {} in counting order", q_.lines.size(),
+        q_.stateLimit, position));
+  }
+
+  // byRow_[pos][row]: the extensions of reel pos + 1 that read that row of reel pos.
+  std::array<std::array<std::vector<Extension>, kNumSlots>, kNumReels> byRow_;
+  std::vector<DrawStep> steps_;
+  std::vector<double> start_;
+  std::array<ReelSteps, kNumReels> reels_;
+  std::array<std::array<Scatters, kStatesLimit>, kNumReels + 1> restScatters_;
+  std::array<std::array<bool, 256>, kNumReels + 1> sure_{};
+  double hit_ = 0, hitCompensation_ = 0;
+};
+
 }  // namespace
 
 SpinLaw ComputeSpinLaw(const SpinLawQuery& q) {
@@ -489,6 +879,18 @@ SpinLaw ComputeSpinLaw(const SpinLawQuery& q) {
                                    kLawTableLimit, q.table.size()));
   const DrawLaw d = MakeDrawLaw(q.table, q.wildIconID, q.geometry);
   LawWalker walker(q, d);
+  return walker.Walk();
+}
+
+SpinHit ComputeSpinHit(const SpinLawQuery& q) {
+  if (q.table.size() > kLawTableLimit)
+    throw ExactRefusal(fmt::format("whether lines pay is worked out for tables of at most {} entries, got {}",
+                                   kLawTableLimit, q.table.size()));
+  const DrawLaw d = MakeDrawLaw(q.table, q.wildIconID, q.geometry);
+  if (d.states > static_cast<int>(kStatesLimit))
+    throw ExactRefusal(fmt::format("whether lines pay is worked out for wilds of at most {} pieces, got {}",
+                                   kStatesLimit, d.states));
+  HitWalker walker(q, d);
   return walker.Walk();
 }
 

@@ -25,6 +25,9 @@ namespace slots::rules {
 // The most walk states the law of a spin holds by default: past this the
 // lines' joint law is refused (the shipped 40 lines need far more).
 inline constexpr size_t kSpinLawStateLimit = 200'000;
+// The same for the walk of whether lines pay, whose states are smaller and
+// far fewer (the shipped 40 lines need about 100 000).
+inline constexpr size_t kSpinHitStateLimit = 1'000'000;
 
 struct SpinLawQuery {
   std::span<const SymbolRule> table;
@@ -53,10 +56,22 @@ struct SpinLaw {
   }
 };
 
+// Whether a spin's lines pay, jointly with the scatters of the faces where
+// they do not. Far cheaper than the whole law (a face is followed only until
+// it pays or cannot pay any more), so it is worked out for line sets whose
+// whole law is refused, the shipped 40 lines among them.
+struct SpinHit {
+  double hitChance = 0;  // P(the lines pay more than 0)
+  std::array<double, kFaceCells + 1> zeroByScatters{};  // P(they pay 0 and n scatters show)
+  size_t peakStates = 0;
+};
+
 // Throws ExactRefusal (exact_return.hpp) for tables and strips the draw's law
 // refuses, multipliers that are negative, not finite or not whole multiples
 // of 1/1000 line bet, tables too large for the walk's labels, and line sets
 // whose joint law needs more states than the query allows.
 SpinLaw ComputeSpinLaw(const SpinLawQuery& q);
+// The same refusals, for what the walk of whether lines pay cannot hold.
+SpinHit ComputeSpinHit(const SpinLawQuery& q);
 
 }  // namespace slots::rules

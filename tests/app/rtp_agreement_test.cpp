@@ -59,8 +59,10 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
     SCOPED_TRACE(v.name);
     MachineContent c = shipped;
     v.change(c);
-    // The return only: the 40 lines' joint law is refused at its state limit anyway.
-    const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, std::nullopt, noTrips, 0);
+    // The 40 lines' joint law is refused at its state limit; whether they pay is not.
+    const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, std::nullopt, noTrips);
+    ASSERT_FALSE(exact.spinLaw);
+    ASSERT_TRUE(exact.hits) << exact.hitsNotWorkedOut;
     SimOptions o;
     o.spins = 200000;
     o.seed = 2112;
@@ -77,6 +79,8 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
     ExpectRate(sim.freeSpinAwards - sim.freeSpinAwardsInSeries, sim.paidSpins, award, "free spins won by paid spins");
     ExpectRate(sim.bonusTriggers[3] + sim.bonusTriggers[4] + sim.bonusTriggers[5], sim.spins, f.bonusChance,
                "bonus games per spin");
+    ExpectRate(sim.winningSpins, sim.spins, exact.hits->spin, "spins that pay");
+    ExpectRate(sim.roundHits, sim.rounds, exact.hits->round->hitFrequency, "rounds that win");
     EXPECT_NEAR(static_cast<double>(sim.freeSpins) / static_cast<double>(sim.paidSpins), f.freeSpinsPerRound,
                 0.25 * f.freeSpinsPerRound + 1e-3);
     // The spread of one paid round, worked out from the pairs of lines,

@@ -144,7 +144,44 @@ TEST(SpinLaw, EveryFaceCountedOutGivesTheSameJointLaw) {
     }
     EXPECT_NEAR(got.hitChance, hit, 1e-12);
     EXPECT_EQ(std::llround(static_cast<double>(got.largest) * got.UnitLineBets() * 1000), largest);
+    // Whether the lines pay, walked on its own: the same hit, and the faces
+    // that pay nothing with their scatters.
+    const SpinHit h = ComputeSpinHit({table, 2, geometry, lines, order});
+    EXPECT_NEAR(h.hitChance, hit, 1e-12);
+    for (int n = 0; n <= kFaceCells; ++n) {
+      const auto it = want.find({n, 0});
+      EXPECT_NEAR(h.zeroByScatters[static_cast<size_t>(n)], it == want.end() ? 0.0 : it->second, 1e-12) << n;
+    }
   }
+}
+
+// On the shipped machine the walk of whether lines pay gives what the whole
+// law gives, on as many lines as that law is worked out for, and on all 40
+// lines it stays within its states.
+TEST(SpinLaw, WhetherLinesPayAgreesWithTheWholeLawOnTheShippedMachine) {
+  const MachineContent c = LoadMachineContent(DefaultSceneContentPath());
+  const std::vector<SymbolRule> table = c.SymbolRules();
+  const std::vector<LineRows> all = c.LineShapes();
+  const StripGeometry geometry{c.iconsPerReel, c.iconsPerReelDifference};
+  for (PayoutOrder order : {PayoutOrder::fromLeft, PayoutOrder::fromRight})
+    for (size_t k : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << k << " lines " << (order == PayoutOrder::fromLeft ? "from the left" : "from the right"));
+      const std::span<const LineRows> lines = std::span<const LineRows>(all).first(k);
+      const SpinLaw law = ComputeSpinLaw({table, c.WildIconID(), geometry, lines, order});
+      const SpinHit h = ComputeSpinHit({table, c.WildIconID(), geometry, lines, order});
+      EXPECT_NEAR(h.hitChance, law.hitChance, 1e-12);
+      for (size_t n = 0; n <= kFaceCells; ++n) {
+        const auto& byWin = law.byScatters[n];
+        const double zero = !byWin.empty() && byWin.front().first == 0 ? byWin.front().second : 0.0;
+        EXPECT_NEAR(h.zeroByScatters[n], zero, 1e-12) << n;
+      }
+    }
+  const SpinHit h = ComputeSpinHit({table, c.WildIconID(), geometry, all, PayoutOrder::fromLeft});
+  double mass = h.hitChance;
+  for (double p : h.zeroByScatters) mass += p;
+  EXPECT_NEAR(mass, 1, 1e-12);
+  EXPECT_GT(h.hitChance, 0.29);
+  EXPECT_LT(h.hitChance, 0.33);
 }
 
 // The shipped machine on two lines: the law's moments are the ones the
