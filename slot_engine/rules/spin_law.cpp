@@ -214,6 +214,43 @@ class LineWalk {
     return settle(id, pos);
   }
 
+  // Relabels the counting runs to their classes' first members, in order of
+  // first use, so that states differing only by such a swap merge.
+  void Canonical(uint8_t* runs, size_t width) const {
+    std::array<std::pair<int, int>, kSlotLimit> seen{};
+    size_t nSeen = 0;
+    std::array<uint8_t, kLawTableLimit> used{};
+    for (size_t i = 0; i < width; ++i) {
+      const uint8_t r = runs[i];
+      if (r < kRunCounting || r >= kRunWilds) continue;
+      const int sym = r - kRunCounting;
+      const int c = symmetry_.classOf[static_cast<size_t>(sym)];
+      if (c < 0) continue;
+      int to = -1;
+      for (size_t k = 0; k < nSeen; ++k)
+        if (seen[k].first == sym) to = seen[k].second;
+      if (to < 0) {
+        to = symmetry_.members[static_cast<size_t>(c)][used[static_cast<size_t>(c)]++];
+        seen[nSeen++] = {sym, to};
+      }
+      runs[i] = static_cast<uint8_t>(kRunCounting + to);
+    }
+  }
+
+  // Per pending count: one cell's draws folded to what they do off the
+  // lines, (pending after, scatter or not) with their chance.
+  std::vector<std::vector<std::pair<std::pair<int, int>, double>>> FoldOffLines(const DrawStep& cell) const {
+    std::vector<std::vector<std::pair<std::pair<int, int>, double>>> out(cell.branches.size());
+    for (size_t p = 0; p < cell.branches.size(); ++p) {
+      std::map<std::pair<int, int>, double> f;
+      for (const DrawBranch& br : cell.branches[p])
+        f[{br.pendingAfter, q_.table[static_cast<size_t>(br.symbol)].iconType == IconType::Scatter ? 1 : 0}] +=
+            br.chance;
+      out[p].assign(f.begin(), f.end());
+    }
+    return out;
+  }
+
   const SpinLawQuery& q_;
   const DrawLaw& d_;
   LawPrices prices_;
@@ -281,16 +318,7 @@ class LawWalker : LineWalk {
       const size_t slots = parents.size() + children.size();
       // Per cell and pending count: the draws folded to what they do off the lines.
       std::array<std::vector<std::vector<std::pair<std::pair<int, int>, double>>>, kNumSlots> folded;
-      for (size_t j = 0; j < kNumSlots; ++j) {
-        folded[j].resize(cells[j]->branches.size());
-        for (size_t p = 0; p < cells[j]->branches.size(); ++p) {
-          std::map<std::pair<int, int>, double> f;
-          for (const DrawBranch& br : cells[j]->branches[p])
-            f[{br.pendingAfter, q_.table[static_cast<size_t>(br.symbol)].iconType == IconType::Scatter ? 1 : 0}] +=
-                br.chance;
-          folded[j][p].assign(f.begin(), f.end());
-        }
-      }
+      for (size_t j = 0; j < kNumSlots; ++j) folded[j] = FoldOffLines(*cells[j]);
       for (const auto& [k, w] : now) {
         Unpack(k, s);
         local_.assign(1, {s, 1.0});
@@ -302,7 +330,7 @@ class LawWalker : LineWalk {
           localNext_.clear();
           localIndex_.clear();
           auto add = [&](LawState& t, double c) {
-            if (reelEnds) Canonical(t, children.size());
+            if (reelEnds) Canonical(t.run.data(), children.size());
             Pack(t, reelEnds ? children.size() : slots, key);
             const auto [it, fresh] = localIndex_.try_emplace(key, localNext_.size());
             if (fresh) localNext_.emplace_back(t, c);
@@ -461,34 +489,12 @@ class LawWalker : LineWalk {
     }
   }
 
-  void Canonical(LawState& t, size_t slots) {
-    seen_.clear();
-    used_.assign(symmetry_.members.size(), 0);
-    for (size_t i = 0; i < slots; ++i) {
-      const uint8_t r = t.run[i];
-      if (r < kRunCounting || r >= kRunWilds) continue;
-      const int sym = r - kRunCounting;
-      const int c = symmetry_.classOf[static_cast<size_t>(sym)];
-      if (c < 0) continue;
-      int to = -1;
-      for (const auto& [a, b] : seen_)
-        if (a == sym) to = b;
-      if (to < 0) {
-        to = symmetry_.members[static_cast<size_t>(c)][used_[static_cast<size_t>(c)]++];
-        seen_.emplace_back(sym, to);
-      }
-      t.run[i] = static_cast<uint8_t>(kRunCounting + to);
-    }
-  }
-
   std::vector<std::pair<LawState, double>> local_, localNext_;
   std::vector<int> counted_;
   std::unordered_map<std::string, size_t> localIndex_;
   // Faces whose runs are all settled before the last reel, by (the step the
   // rest begins at, pending): the law of (scatters so far, settled).
   std::map<std::pair<size_t, int>, std::map<std::pair<int, int64_t>, double>> closed_;
-  std::vector<std::pair<int, int>> seen_;
-  std::vector<size_t> used_;
 };
 
 // The law of the scatters a part of the face shows, as the coefficients of
@@ -591,7 +597,7 @@ class HitWalker : LineWalk {
                      return;
                    }
                    Runs runs = children;  // the walk goes on from `children`
-                   Canonical(runs, width);
+                   Canonical(runs.data(), width);
                    key.resize(width + 1);
                    key[0] = static_cast<char>(after);
                    for (size_t i = 0; i < width; ++i) key[i + 1] = static_cast<char>(runs[i]);
@@ -762,14 +768,7 @@ class HitWalker : LineWalk {
       for (size_t j = 0; j < kNumSlots; ++j) {
         const DrawStep* cell = &steps_.at(si + j);
         r.cells[j] = cell;
-        r.folded[j].resize(cell->branches.size());
-        for (size_t p = 0; p < cell->branches.size(); ++p) {
-          std::map<std::pair<int, int>, double> f;
-          for (const DrawBranch& br : cell->branches[p])
-            f[{br.pendingAfter, q_.table[static_cast<size_t>(br.symbol)].iconType == IconType::Scatter ? 1 : 0}] +=
-                br.chance;
-          r.folded[j][p].assign(f.begin(), f.end());
-        }
+        r.folded[j] = FoldOffLines(*cell);
       }
       si += kNumSlots;
       for (size_t j = 0; j < kNumSlots; ++j)
@@ -830,29 +829,6 @@ class HitWalker : LineWalk {
         Scatters& out = restScatters_[pos][p0];
         for (const Scatters& l : law) out.Add(l);
       }
-  }
-
-  // Relabels the counting runs to their classes' first members, in order of
-  // first use, so that states differing only by such a swap merge.
-  void Canonical(Runs& runs, size_t width) const {
-    std::array<std::pair<int, int>, kPrefixLimit> seen{};
-    size_t nSeen = 0;
-    std::array<uint8_t, kLawTableLimit> used{};
-    for (size_t i = 0; i < width; ++i) {
-      const uint8_t r = runs[i];
-      if (r < kRunCounting || r >= kRunWilds) continue;
-      const int sym = r - kRunCounting;
-      const int c = symmetry_.classOf[static_cast<size_t>(sym)];
-      if (c < 0) continue;
-      int to = -1;
-      for (size_t k = 0; k < nSeen; ++k)
-        if (seen[k].first == sym) to = seen[k].second;
-      if (to < 0) {
-        to = symmetry_.members[static_cast<size_t>(c)][used[static_cast<size_t>(c)]++];
-        seen[nSeen++] = {sym, to};
-      }
-      runs[i] = static_cast<uint8_t>(kRunCounting + to);
-    }
   }
 
   [[noreturn]] void Refuse(int position) const {
