@@ -194,8 +194,16 @@ class Lane {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFSIGNALED(status)) {
+      // What it was asked to do and the last thing it logged, to tell why.
+      std::string asked;
+      for (const std::string& a : args) asked += " " + a;
+      std::ifstream in(logFile, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(logBefore));
+      std::string line, last;
+      while (std::getline(in, line))
+        if (!line.empty()) last = line;
       faults->push_back("lane " + std::to_string(lane_) + ": the game ended by itself with status " +
-                        std::to_string(status));
+                        std::to_string(status) + " (asked:" + asked + "; its last log line: " + last + ")");
       return false;
     }
     return true;
