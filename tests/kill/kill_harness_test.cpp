@@ -202,8 +202,20 @@ class Lane {
       std::string line, last;
       while (std::getline(in, line))
         if (!line.empty()) last = line;
+      std::ifstream said(dir() / "out.txt", std::ios::binary);
+      std::vector<std::string> printed;
+      while (std::getline(said, line))
+        if (!line.empty()) printed.push_back(line);
+      // The bot's own verdict lines, else the last lines printed.
+      std::string lastSaid;
+      for (const std::string& p : printed)
+        if (p.rfind("bot: ", 0) == 0) lastSaid += (lastSaid.empty() ? "" : " | ") + p;
+      if (lastSaid.empty())
+        for (size_t i = printed.size() > 4 ? printed.size() - 4 : 0; i < printed.size(); ++i)
+          lastSaid += (lastSaid.empty() ? "" : " | ") + printed[i];
       faults->push_back("lane " + std::to_string(lane_) + ": the game ended by itself with status " +
-                        std::to_string(status) + " (asked:" + asked + "; its last log line: " + last + ")");
+                        std::to_string(status) + " (asked:" + asked + "; its last log line: " + last +
+                        "; the last lines it printed: " + lastSaid + ")");
       return false;
     }
     return true;
@@ -441,11 +453,12 @@ class Lane {
     argv.push_back(nullptr);
     // Spawned rather than forked: a fork copies this whole (sanitised)
     // process, and the lanes start games side by side. The game's own output
-    // is not the harness's.
+    // is not the harness's: each run's goes to out.txt in the folder.
+    const std::string out = (dir() / "out.txt").string();
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&quiet);
