@@ -18,6 +18,7 @@
 #include "platform/engine/physics.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/ui_components.hpp"
+#include "platform/http/http_service.hpp"
 #include "profile/coin_kind.hpp"
 #include "profile/user_data.hpp"
 
@@ -243,6 +244,7 @@ std::optional<BotFailure> Bot::CheckScene() {
     lastSceneLoads_ = e.sceneLoads();
     scene_ = next;
     settleFrames_ = kSettleFrames;
+    settleWaits_ = 0;
     ++visits_;
     ++visitsByScene_[next];
     Record(fmt::format("scene \"{}\" loaded", next));
@@ -250,6 +252,17 @@ std::optional<BotFailure> Bot::CheckScene() {
     return std::nullopt;
   }
   if (settleFrames_ > 0 && --settleFrames_ == 0) {
+    // A scene still waiting on a reply may yet add what the reply brings (a
+    // list, a notice that it failed), and headless frames outrun the
+    // network: the count is taken once the replies are in, or after
+    // kSettleWaits more waits at most.
+    const auto* http = e.services().Find<eng::HttpService>();
+    if (http && http->inFlight() > 0 && settleWaits_ < kSettleWaits) {
+      ++settleWaits_;
+      settleFrames_ = kSettleFrames;
+      return std::nullopt;
+    }
+    settleWaits_ = 0;
     const size_t n = e.AllObjects().size();
     const size_t known = visitsByScene_.size();
     auto [it, first] = baseline_.emplace(scene_, std::make_pair(n, known));

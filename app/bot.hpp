@@ -49,6 +49,7 @@ class Bot {
   static constexpr double kStuckSeconds = 150;
   // Frames a scene is given after its load before its object count is taken.
   static constexpr int kSettleFrames = 30;
+  static constexpr int kSettleWaits = 20;  // more settles while replies are out
 
   Bot(eng::Engine& engine, uint64_t seed);
 
@@ -89,6 +90,7 @@ class Bot {
   int lastSceneLoads_ = -1;
   std::string scene_;
   int settleFrames_ = 0;
+  int settleWaits_ = 0;
   uint64_t visits_ = 0;
   std::map<std::string, int> visitsByScene_;
   // Per scene: its object count once settled, and how many scenes the bot
