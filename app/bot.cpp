@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -18,7 +19,6 @@
 #include "platform/engine/physics.hpp"
 #include "platform/engine/settings.hpp"
 #include "platform/engine/ui_components.hpp"
-#include "platform/http/http_service.hpp"
 #include "profile/coin_kind.hpp"
 #include "profile/user_data.hpp"
 
@@ -244,7 +244,6 @@ std::optional<BotFailure> Bot::CheckScene() {
     lastSceneLoads_ = e.sceneLoads();
     scene_ = next;
     settleFrames_ = kSettleFrames;
-    settleWaits_ = 0;
     ++visits_;
     ++visitsByScene_[next];
     Record(fmt::format("scene \"{}\" loaded", next));
@@ -252,26 +251,18 @@ std::optional<BotFailure> Bot::CheckScene() {
     return std::nullopt;
   }
   if (settleFrames_ > 0 && --settleFrames_ == 0) {
-    // A scene still waiting on a reply may yet add what the reply brings (a
-    // list, a notice that it failed), and headless frames outrun the
-    // network: the count is taken once the replies are in, or after
-    // kSettleWaits more waits at most.
-    const auto* http = e.services().Find<eng::HttpService>();
-    if (http && http->inFlight() > 0 && settleWaits_ < kSettleWaits) {
-      ++settleWaits_;
-      settleFrames_ = kSettleFrames;
-      return std::nullopt;
-    }
-    settleWaits_ = 0;
-    const size_t n = e.AllObjects().size();
-    const size_t known = visitsByScene_.size();
-    auto [it, first] = baseline_.emplace(scene_, std::make_pair(n, known));
-    if (!first && n > it->second.first) {
-      if (known == it->second.second)
+    const std::vector<eng::GameObject*> objects = e.AllObjects();
+    std::set<std::string> keptKinds;
+    for (const eng::GameObject* o : objects)
+      if (o->keptAcrossLoads()) keptKinds.insert(o->name);
+    const Baseline now{objects.size(), visitsByScene_.size(), keptKinds.size()};
+    auto [it, first] = baseline_.emplace(scene_, now);
+    if (!first && now.objects > it->second.objects) {
+      if (now.scenes == it->second.scenes && now.keptKinds == it->second.keptKinds)
         return Fail(fmt::format("scene \"{}\" holds {} objects {} frames after its load, {} at its last visit: "
                                 "something was left behind",
-                                scene_, n, kSettleFrames, it->second.first));
-      it->second = {n, known};  // a new scene came in between and may keep an object of its own
+                                scene_, now.objects, kSettleFrames, it->second.objects));
+      it->second = now;  // a new scene or a new kept object came in between
     }
   }
   if (e.time().time - lastTargetSeen_ > kStuckSeconds)

@@ -16,7 +16,9 @@
 //     bonus scene at most);
 //   - every visit of a scene settles on no more objects than its last
 //     visit, unless a scene never seen before was visited in between (its
-//     kept objects may stay): nothing left behind by going back and forth;
+//     kept objects may stay) or a kept object of a new name came (a
+//     service's, made when its reply comes): nothing left behind by going
+//     back and forth;
 //   - something can always be pressed: no screen stays without a control
 //     (UI, GUI or the back key changing the scene) for long.
 // A broken rule stops the run with the frame, the scene and the last actions.
@@ -49,7 +51,6 @@ class Bot {
   static constexpr double kStuckSeconds = 150;
   // Frames a scene is given after its load before its object count is taken.
   static constexpr int kSettleFrames = 30;
-  static constexpr int kSettleWaits = 20;  // more settles while replies are out
 
   Bot(eng::Engine& engine, uint64_t seed);
 
@@ -90,13 +91,17 @@ class Bot {
   int lastSceneLoads_ = -1;
   std::string scene_;
   int settleFrames_ = 0;
-  int settleWaits_ = 0;
   uint64_t visits_ = 0;
   std::map<std::string, int> visitsByScene_;
-  // Per scene: its object count once settled, and how many scenes the bot
-  // had seen when it was taken (a first visit elsewhere may leave a kept
-  // object, such as a service's, behind on purpose).
-  std::map<std::string, std::pair<size_t, size_t>> baseline_;
+  // Per scene: its object count once settled, how many scenes the bot had
+  // seen and how many kinds of kept object there were when it was taken (a
+  // first visit elsewhere may leave a kept object, such as a service's,
+  // behind on purpose, and a service may make its kept object whenever its
+  // reply comes).
+  struct Baseline {
+    size_t objects = 0, scenes = 0, keptKinds = 0;
+  };
+  std::map<std::string, Baseline> baseline_;
   int64_t ledgerRowsSeen_ = -1;
   int64_t tripCredits_ = 0;
   std::set<int64_t> creditedTrips_;
