@@ -234,7 +234,7 @@ RoundHitFigures RoundHitOf(const rules::SpinHit& hit, const rules::ExactFigures&
     byAward[rules::ScatterAward(n, 0)] += p;
     nothing += p;
   }
-  byAward[0] += 0;
+  byAward[0] += 0;  // the spins that win something sit with award 0: their round wins anyway
   for (const auto& [a, p] : byAward) {
     rules::GridLaw gl;
     if (p > 0) gl.emplace_back(0, p);

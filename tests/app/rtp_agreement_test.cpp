@@ -30,6 +30,20 @@ void ExpectRate(uint64_t count, uint64_t n, double p, const char* what) {
   EXPECT_NEAR(static_cast<double>(count) / static_cast<double>(n), p, 4 * se + 1e-12) << what;
 }
 
+// 200 000 paid spins of math mode on two threads, the trips left out as on the exact side.
+SimReport Simulate(const MachineContent& c, const std::vector<float>& chest, SimBoost boost, uint64_t seed,
+                   std::optional<int> lines) {
+  SimOptions o;
+  o.spins = 200000;
+  o.seed = seed;
+  o.threads = 2;
+  o.progress = false;
+  o.boost = boost;
+  o.lines = lines;
+  o.trips = TripPayouts{};
+  return SimulateMath(c, o, chest);
+}
+
 // The machines the agreement tests play.
 std::vector<Variant> AgreementVariants() {
   return {
@@ -63,14 +77,7 @@ TEST(RtpAgreement, TheExactReturnLiesInsideTheSimulatorsInterval) {
     const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, std::nullopt, noTrips);
     ASSERT_FALSE(exact.spinLaw);
     ASSERT_TRUE(exact.hits) << exact.hitsNotWorkedOut;
-    SimOptions o;
-    o.spins = 200000;
-    o.seed = 2112;
-    o.threads = 2;
-    o.progress = false;
-    o.boost = v.boost;
-    o.trips = noTrips;
-    const SimReport sim = SimulateMath(c, o, chest);
+    const SimReport sim = Simulate(c, chest, v.boost, 2112, std::nullopt);
     // Two half widths of the 95 % interval: about four standard errors.
     EXPECT_NEAR(sim.Rtp(), exact.Total(), 2 * sim.RtpHalfWidth())
         << "exact " << exact.Total() << " %, simulated " << sim.Rtp() << " +- " << sim.RtpHalfWidth();
@@ -108,15 +115,7 @@ TEST(RtpAgreement, TheLawsHitFrequencyAndBandsLieInsideTheSimulatorsIntervals) {
     const RtpResult exact = ComputeRtp(c, chest, v.boost, 0, kLines, noTrips);
     ASSERT_TRUE(exact.spinLaw) << exact.spinLawNotWorkedOut;
     ASSERT_TRUE(exact.roundLaw) << exact.roundLawNotWorkedOut;
-    SimOptions o;
-    o.spins = 200000;
-    o.seed = 4417;
-    o.threads = 2;
-    o.progress = false;
-    o.boost = v.boost;
-    o.lines = kLines;
-    o.trips = noTrips;
-    const SimReport sim = SimulateMath(c, o, chest);
+    const SimReport sim = Simulate(c, chest, v.boost, 4417, kLines);
     ExpectRate(sim.winningSpins, sim.spins, exact.spinLaw->hitFrequency, "spins that pay");
     ExpectRate(sim.roundHits, sim.rounds, exact.roundLaw->hitFrequency, "rounds that win");
     for (int b = 0; b < kRoundBands; ++b)
