@@ -118,7 +118,18 @@ void PrintLawText(std::FILE* out, const RtpResult& r) {
     fmt::print(out, "  {:<18} {}\n", i == 0 ? "approximated" : "", g.approximations[i]);
 }
 
-std::string OneIn(double p) { return p > 0 ? fmt::format("1 in {:.1f}", 1 / p) : std::string("never"); }
+// "1 in 454.0 spins", or "never" when nothing starts it.
+std::string OneIn(double p, std::string_view what) {
+  return p > 0 ? fmt::format("1 in {:.1f} {}", 1 / p, what) : std::string("never");
+}
+
+// The chance of 3 scatters or more, summed from its terms (1 minus the rest
+// can come out a hair from 0 when no scatter can be drawn).
+double SeriesChance(const rules::ExactFigures& f) {
+  double p = 0;
+  for (size_t n = 3; n < f.scatterCount.size(); ++n) p += f.scatterCount[n];
+  return p;
+}
 
 }  // namespace
 
@@ -257,11 +268,11 @@ void PrintRtpText(std::FILE* out, const std::string& content, const std::vector<
     fmt::print(out, "  one spin           lines pay {:.6f} line bets on average, standard deviation {:.4f} line bets\n",
                lb > 0 ? f.spinWin / lb : 0.0, lb > 0 ? r.spinSd / lb : 0.0);
     fmt::print(out, "  base game          {:.4f} %\n", r.baseShare);
-    fmt::print(out, "  free spins         {:.4f} % ({:.6f} free spins won per spin; a series {} paid spins; {:.5f} free spins per paid round)\n",
-               r.freeShare, f.freeSpinsWon, OneIn(1 - f.scatterCount[0] - f.scatterCount[1] - f.scatterCount[2]),
+    fmt::print(out, "  free spins         {:.4f} % ({:.6f} free spins won per spin; a series {}; {:.5f} free spins per paid round)\n",
+               r.freeShare, f.freeSpinsWon, OneIn(SeriesChance(f), "paid spins"),
                f.freeSpinsPerRound);
-    fmt::print(out, "  bonus games        {} spins (3 symbols {:.3g}, 4: {:.3g}, 5: {:.3g}); {:.6f} per paid round, a fifth of them each kind\n",
-               OneIn(f.bonusChance), f.bonusState[3], f.bonusState[4], f.bonusState[5], f.bonusGamesPerRound);
+    fmt::print(out, "  bonus games        {} (3 symbols {:.3g}, 4: {:.3g}, 5: {:.3g}); {:.6f} per paid round, a fifth of them each kind\n",
+               OneIn(f.bonusChance, "spins"), f.bonusState[3], f.bonusState[4], f.bonusState[5], f.bonusGamesPerRound);
     fmt::print(out, "  chest game         {:.4f} % ({:.4f} line bets per game)\n", r.chestShare,
                lb > 0 ? f.chestGameWin / lb : 0.0);
     if (r.spinLaw)

@@ -298,7 +298,9 @@ ExactFigures ComputeExact(const ExactMachine& m) {
       f.bonusState[static_cast<size_t>(state)] += p;
     }
   }
-  f.bonusChance = 1 - f.bonusState[0];
+  // Summed from the states that start a game, not 1 - P(none): that
+  // difference came out as -1e-16 for a table without a bonus symbol.
+  f.bonusChance = f.bonusState[3] + f.bonusState[4] + f.bonusState[5];
   f.bonusGamesPerRound = f.bonusChance * f.spinsPerRound;
 
   // One chest game: picks of the shuffled values, each value equally likely

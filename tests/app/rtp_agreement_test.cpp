@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,6 +147,27 @@ TEST(RtpAgreement, ALawThatCannotBeWorkedOutIsNamedNotGuessed) {
   const std::string json = RtpJson(path, {r});
   EXPECT_NE(json.find("\"notWorkedOut\":{\"hitFrequency\""), std::string::npos) << json;
   EXPECT_EQ(json.find("\"roundBands\":["), std::string::npos);
+}
+
+TEST(RtpAgreement, AMachineWithoutABonusSymbolStartsNoBonusGame) {
+  // 1 - P(no game) came out as -1e-16 here and was printed as "-0.000000".
+  const std::string path = DefaultSceneContentPath();
+  MachineContent c = LoadMachineContent(path);
+  for (auto& icon : c.iconInfo)
+    if (icon.iconType == rules::IconType::Bonus) icon.iconType = rules::IconType::Normal;
+  const RtpResult r = ComputeRtp(c, LoadChestValues(path), SimBoost::None, 0, 2, TripPayouts{});
+  EXPECT_EQ(r.figures.bonusChance, 0.0);
+  EXPECT_FALSE(std::signbit(r.figures.bonusGamesPerRound));
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  ASSERT_NE(out, nullptr);
+  PrintRtpText(out, path, {r});
+  std::fclose(out);
+  const std::string printed(text, size);
+  std::free(text);
+  EXPECT_NE(printed.find("bonus games        never ("), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("-0.0"), std::string::npos) << printed;
 }
 
 }  // namespace
