@@ -89,7 +89,8 @@ void PrintLawText(std::FILE* out, const RtpResult& r) {
                h.peakStates, h.round->generations, h.round->unresolved);
     for (size_t i = 0; i < h.round->approximations.size(); ++i)
       fmt::print(out, "  {:<18} {}\n", i == 0 ? "approximated" : "", h.round->approximations[i]);
-    fmt::print(out, "  not worked out     the win sizes and round bands: {}\n", r.spinLawNotWorkedOut);
+    fmt::print(out, "  not worked out     the win sizes and round bands: {}; slots simulate --mode math measures them\n",
+               r.spinLawNotWorkedOut);
     return;
   }
   const SpinLawFigures& s = *r.spinLaw;
