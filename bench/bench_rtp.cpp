@@ -3,7 +3,8 @@
 // limit, and whether they pay is walked instead, so this is the time the
 // default run takes), that walk alone, and the spin law and the round law
 // compounded from it on the first 1 to 4 lines, where the law is worked
-// out. Run the Release build: bench_rtp --benchmark_min_time=1s
+// out; and the parts the default run waits on: the 40-line law until it is
+// refused and the exact figures. Run the Release build: bench_rtp --benchmark_min_time=1s
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/rtp.hpp"
 #include "slot_engine/content/chest_content.hpp"
 #include "slot_engine/content/machine_content.hpp"
+#include "slot_engine/rules/exact_return.hpp"
 #include "slot_engine/rules/spin_law.hpp"
 
 namespace {
@@ -82,5 +84,44 @@ void BM_SpinHit(benchmark::State& state) {
   state.counters["walkStates"] = static_cast<double>(states);
 }
 BENCHMARK(BM_SpinHit)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The joint law of all 40 lines, walked until it passes its state limit and
+// is refused: the default run waits for that beside the other walks.
+void BM_SpinLawRefused(benchmark::State& state) {
+  const RtpMachine& m = Shipped();
+  const std::vector<rules::SymbolRule> table = m.content.SymbolRules();
+  const std::vector<rules::LineRows> lines = m.content.LineShapes();
+  for (auto _ : state) {
+    try {
+      rules::SpinLaw law = rules::ComputeSpinLaw({table, m.content.WildIconID(),
+                                                  {m.content.iconsPerReel, m.content.iconsPerReelDifference}, lines,
+                                                  m.content.payoutOrder});
+      benchmark::DoNotOptimize(law);
+      state.SkipWithError("the 40-line law was not refused");
+    } catch (const rules::ExactRefusal&) {
+    }
+  }
+}
+BENCHMARK(BM_SpinLawRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The exact figures alone (return, spread over the 820 pairs of lines,
+// scatters and bonus states) on 40 lines.
+void BM_ExactFigures(benchmark::State& state) {
+  const RtpMachine& m = Shipped();
+  rules::ExactMachine machine;
+  machine.table = m.content.SymbolRules();
+  machine.wildIconID = m.content.WildIconID();
+  machine.geometry = {m.content.iconsPerReel, m.content.iconsPerReelDifference};
+  machine.lines = m.content.LineShapes();
+  machine.order = m.content.payoutOrder;
+  machine.lineCount = static_cast<int>(machine.lines.size());
+  machine.lineBet = m.content.betAmounts.at(0);
+  machine.chestValues = m.chest;
+  for (auto _ : state) {
+    rules::ExactFigures f = rules::ComputeExact(machine);
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK(BM_ExactFigures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

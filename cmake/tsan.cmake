@@ -3,7 +3,8 @@
 # and nothing else, so the build stays small:
 #   tsan_http      the HTTP client's worker thread, slots-server's request
 #                  threads and its stores (tests/http)
-#   tsan_simulate  math mode's threads (`slots simulate --threads`)
+#   tsan_simulate  math mode's threads (`slots simulate --threads`) and the
+#                  exact walks' parts (`slots rtp`)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 enable_testing()
@@ -21,6 +22,7 @@ file(GLOB tsan_sim_srcs CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/app/simulate_math.cpp" "${CMAKE_SOURCE_DIR}/app/simulate_mpi.cpp"
   "${CMAKE_SOURCE_DIR}/app/sim_*.cpp" "${CMAKE_SOURCE_DIR}/app/rtp*.cpp")
 add_executable(tsan_simulate ${tsan_sim_srcs} "${CMAKE_SOURCE_DIR}/tests/app/simulate_threads_test.cpp"
+               "${CMAKE_SOURCE_DIR}/tests/slot_engine/walk_threads_test.cpp"
                "${CMAKE_SOURCE_DIR}/cmake/tsan_no_trip_payouts.cpp")
 target_include_directories(tsan_simulate PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(tsan_simulate PRIVATE slot GTest::gtest GTest::gtest_main)

@@ -12,6 +12,7 @@
 #include "slot_engine/rules/draw_law.hpp"
 #include "slot_engine/rules/draw_steps.hpp"
 #include "slot_engine/rules/exact_return.hpp"
+#include "slot_engine/rules/parts.hpp"
 
 namespace slots::rules {
 namespace {
@@ -258,6 +259,116 @@ class LineWalk {
   std::array<std::vector<Prefix>, kNumReels + 1> prefixes_;
 };
 
+// The law of the scatters a part of the face shows, as the coefficients of
+// a polynomial: c[k] is the chance of k scatters (times the part's chance).
+struct Scatters {
+  int deg = 0;
+  std::array<double, kFaceCells + 1> c{};
+
+  static Scatters One(double w) {
+    Scatters s;
+    s.c[0] = w;
+    return s;
+  }
+  double Sum() const {
+    double t = 0;
+    for (int k = 0; k <= deg; ++k) t += c[static_cast<size_t>(k)];
+    return t;
+  }
+  // Times (a + b y): a the chance of no scatter, b of one.
+  Scatters Times(double a, double b) const {
+    Scatters t;
+    t.deg = b > 0 ? std::min(deg + 1, kFaceCells) : deg;
+    for (int k = 0; k <= t.deg; ++k) {
+      const auto i = static_cast<size_t>(k);
+      t.c[i] = a * c[i] + (k > 0 ? b * c[i - 1] : 0.0);
+    }
+    return t;
+  }
+  Scatters Times(const Scatters& o) const {
+    Scatters t;
+    t.deg = std::min(deg + o.deg, kFaceCells);
+    for (int i = 0; i <= deg; ++i)
+      for (int k = 0; k <= o.deg && i + k <= kFaceCells; ++k)
+        t.c[static_cast<size_t>(i + k)] += c[static_cast<size_t>(i)] * o.c[static_cast<size_t>(k)];
+    return t;
+  }
+  void Add(const Scatters& o) {
+    deg = std::max(deg, o.deg);
+    for (int k = 0; k <= o.deg; ++k) c[static_cast<size_t>(k)] += o.c[static_cast<size_t>(k)];
+  }
+};
+
+// A walk's states, held in shards by their key's hash, so that the states a
+// step leads to can be put together shard by shard on all cores.
+inline constexpr size_t kShards = 32;
+
+inline void AddValue(double& to, double w) { to += w; }
+inline void AddValue(Scatters& to, const Scatters& w) { to.Add(w); }
+
+template <class V>
+struct Sharded {
+  std::array<std::unordered_map<std::string, V>, kShards> shards;
+  size_t count = 0;  // keys held
+
+  static size_t ShardOf(const std::string& key) { return (std::hash<std::string>{}(key) >> 40) % kShards; }
+  void Add(const std::string& key, const V& w) {
+    const auto [it, fresh] = shards[ShardOf(key)].try_emplace(key);
+    AddValue(it->second, w);
+    count += fresh ? 1 : 0;
+  }
+  size_t size() const { return count; }
+};
+
+// Walks every state of `now` with walk(key, value, out, scratch) and returns
+// the states `out` received. The states, shard after shard, are cut into
+// parts walked on their own (scratch[i] serves part i) and put together in
+// part order. The parts depend on the number of states alone, so the sums
+// are the same on any number of threads. With many states they are walked
+// in up to kRounds slices, each put together before the next, and
+// check(states so far) sees the count after each: a walk bound to be
+// refused stops early.
+inline constexpr size_t kParts = 64;
+inline constexpr size_t kRounds = 8;
+
+template <class V, class Scratch, class Walk, class Check>
+Sharded<V> StepShards(const Sharded<V>& now, int threads, std::vector<Scratch>& scratch, Walk&& walk,
+                      Check&& check) {
+  std::vector<const std::pair<const std::string, V>*> states;
+  states.reserve(now.size());
+  for (const auto& shard : now.shards)
+    for (const auto& entry : shard) states.push_back(&entry);
+  const size_t rounds = std::clamp<size_t>(states.size() / (8 * kParts), 1, kRounds);
+  const size_t parts = std::min(kParts, std::max<size_t>(1, states.size() / rounds));
+  scratch.resize(parts);
+  std::vector<Sharded<V>> out(parts);
+  Sharded<V> next;
+  for (size_t r = 0; r < rounds; ++r) {
+    const size_t from = states.size() * r / rounds, to = states.size() * (r + 1) / rounds;
+    RunParts(parts, threads, [&](size_t part) {
+      for (size_t i = from + (to - from) * part / parts; i < from + (to - from) * (part + 1) / parts; ++i)
+        walk(states[i]->first, states[i]->second, out[part], scratch[part]);
+    });
+    std::array<size_t, kShards> held{};
+    RunParts(kShards, threads, [&](size_t b) {
+      auto& into = next.shards[b];
+      for (Sharded<V>& part : out) {
+        auto& got = part.shards[b];
+        if (into.empty()) into.swap(got);
+        else
+          for (const auto& entry : got) AddValue(into[entry.first], entry.second);
+        got.clear();
+      }
+      held[b] = into.size();
+    });
+    for (Sharded<V>& part : out) part.count = 0;
+    next.count = 0;
+    for (size_t n : held) next.count += n;
+    check(next.size());
+  }
+  return next;
+}
+
 class LawWalker : LineWalk {
  public:
   LawWalker(const SpinLawQuery& q, const DrawLaw& d) : LineWalk(q, d) {}
@@ -274,7 +385,7 @@ class LawWalker : LineWalk {
     }
     for (DrawStep& s : steps) s.position = fromLeft ? s.reel : kNumReels - 1 - s.reel;
 
-    std::unordered_map<std::string, double> now, next;
+    Sharded<double> now;
     LawState init;
     init.run[0] = kRunStart;
     std::string key;
@@ -282,140 +393,47 @@ class LawWalker : LineWalk {
       if (start[p] > 0) {
         init.pending = static_cast<uint8_t>(p);
         Pack(init, 1, key);
-        now[key] += start[p];
+        now.Add(key, start[p]);
       }
     SpinLaw law;
     law.unitNumerator = prices_.numerator;
     law.unitDenominator = prices_.denominator;
-    LawState s;
     for (size_t si = 0; si < steps.size();) {
       const DrawStep& first = steps[si];
-      next.clear();
       if (first.kind == DrawStep::Hidden) {
         ++si;
         const size_t st = static_cast<size_t>(d_.states);
-        for (const auto& [k, w] : now) {
+        now = Step(now, first.position, [&](const std::string& k, double w, Sharded<double>& next, Scratch& sc) {
           const auto from = static_cast<size_t>(static_cast<uint8_t>(k[0]));
           for (size_t to = 0; to < st; ++to)
             if (const double c = first.hidden[from * st + to]; c > 0) {
-              key = k;
-              key[0] = static_cast<char>(to);
-              next[key] += w * c;
+              sc.key = k;
+              sc.key[0] = static_cast<char>(to);
+              next.Add(sc.key, w * c);
             }
-        }
-        now.swap(next);
+        });
         continue;
       }
-      // A reel's four cells, walked from each state on its own: the states
-      // inside a reel hold prefixes and extensions at once and are many, the
-      // ones between reels only the extensions.
-      std::array<const DrawStep*, kNumSlots> cells{};
-      for (int j = 0; j < kNumSlots; ++j) cells[static_cast<size_t>(j)] = &steps[si + static_cast<size_t>(j)];
+      Reel reel;
+      for (int j = 0; j < kNumSlots; ++j) reel.cells[static_cast<size_t>(j)] = &steps[si + static_cast<size_t>(j)];
       si += kNumSlots;
-      const int pos = first.position;
-      const auto& parents = prefixes_[static_cast<size_t>(pos)];
-      const auto& children = prefixes_[static_cast<size_t>(pos + 1)];
-      const size_t slots = parents.size() + children.size();
-      // Per cell and pending count: the draws folded to what they do off the lines.
-      std::array<std::vector<std::vector<std::pair<std::pair<int, int>, double>>>, kNumSlots> folded;
-      for (size_t j = 0; j < kNumSlots; ++j) folded[j] = FoldOffLines(*cells[j]);
-      for (const auto& [k, w] : now) {
-        Unpack(k, s);
-        local_.assign(1, {s, 1.0});
-        std::array<bool, kNumSlots> rowRead{};
-        for (size_t j = 0; j < kNumSlots; ++j) {
-          const DrawStep& step = *cells[j];
-          rowRead[static_cast<size_t>(step.row)] = true;
-          const bool reelEnds = j + 1 == kNumSlots;
-          localNext_.clear();
-          localIndex_.clear();
-          auto add = [&](LawState& t, double c) {
-            if (reelEnds) Canonical(t.run.data(), children.size());
-            Pack(t, reelEnds ? children.size() : slots, key);
-            const auto [it, fresh] = localIndex_.try_emplace(key, localNext_.size());
-            if (fresh) localNext_.emplace_back(t, c);
-            else localNext_[it->second].second += c;
-          };
-          for (const auto& entry : local_) {
-            // Named, not bound: the lambdas below capture them.
-            const LawState& ls = entry.first;
-            const double lw = entry.second;
-            bool reads = false;
-            for (size_t c = 0; c < children.size(); ++c)
-              reads = reads || (children[c].row == step.row && ls.run[static_cast<size_t>(children[c].parent)] != kRunNone);
-            if (!reads) {
-              for (const auto& [effect, c] : folded[j][ls.pending]) {
-                LawState t = ls;
-                t.pending = static_cast<uint8_t>(effect.first);
-                t.scatters = static_cast<uint8_t>(t.scatters + effect.second);
-                Finish(t, parents, children, rowRead, reelEnds);
-                add(t, lw * c);
-              }
-              continue;
-            }
-            auto read = [&](int symbol, int pendingAfter, double chance) {
-              LawState t = ls;
-              t.pending = static_cast<uint8_t>(pendingAfter);
-              const IconType type = q_.table[static_cast<size_t>(symbol)].iconType;
-              if (type == IconType::Scatter) ++t.scatters;
-              for (size_t c = 0; c < children.size(); ++c) {
-                if (children[c].row != step.row) continue;
-                const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
-                t.run[parents.size() + c] = Extend(from, symbol, type, pos, children[c].lines, t.settled);
-              }
-              Finish(t, parents, children, rowRead, reelEnds);
-              add(t, lw * chance);
-            };
-            // When every run reaching this cell counts a symbol, the plain
-            // and bonus symbols none of them counts all end those runs
-            // alike: they are read once, with their chances summed.
-            bool alike = true;
-            counted_.clear();
-            for (size_t c = 0; c < children.size(); ++c) {
-              if (children[c].row != step.row) continue;
-              const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
-              if (from == kRunNone) continue;
-              if (from == kRunStart || from >= kRunWilds) alike = false;
-              else counted_.push_back(from - kRunCounting);
-            }
-            double otherChance = 0;
-            int other = -1;
-            for (const DrawBranch& br : step.branches[ls.pending]) {
-              const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
-              if (alike && br.pendingAfter == 0 && (type == IconType::Normal || type == IconType::Bonus) &&
-                  std::find(counted_.begin(), counted_.end(), br.symbol) == counted_.end()) {
-                otherChance += br.chance;
-                other = br.symbol;
-                continue;
-              }
-              read(br.symbol, br.pendingAfter, br.chance);
-            }
-            if (other >= 0) read(other, 0, otherChance);
-          }
-          local_.swap(localNext_);
-        }
-        if (next.size() > q_.stateLimit) Refuse(first.position);
-        for (auto& [ls, lw] : local_) {
-          bool open = false;
-          for (size_t c = 0; c < children.size(); ++c) open = open || ls.run[c] != kRunNone;
-          if (!open && si < steps.size()) {
-            // Every run is settled: the rest of the face only adds scatters.
-            closed_[{si, ls.pending}][{ls.scatters, ls.settled}] += w * lw;
-            continue;
-          }
-          Pack(ls, children.size(), key);
-          next[key] += w * lw;
-        }
-      }
-      law.peakStates = std::max(law.peakStates, next.size());
-      if (next.size() > q_.stateLimit) Refuse(first.position);
-      now.swap(next);
+      reel.pos = first.position;
+      reel.last = si >= steps.size();
+      reel.rest = si;
+      for (size_t j = 0; j < kNumSlots; ++j) reel.folded[j] = FoldOffLines(*reel.cells[j]);
+      now = Step(now, reel.pos, [&](const std::string& k, double w, Sharded<double>& next, Scratch& sc) {
+        WalkReel(reel, k, w, next, sc);
+      });
+      law.peakStates = std::max(law.peakStates, now.size());
+      if (now.size() > q_.stateLimit) Refuse(first.position);
     }
     std::map<std::pair<int, int64_t>, double> out;
-    for (const auto& [k, w] : now) {
-      Unpack(k, s);
-      out[{s.scatters, s.settled}] += w;
-    }
+    LawState s;
+    for (const auto& shard : now.shards)
+      for (const auto& [k, w] : shard) {
+        Unpack(k, s);
+        out[{s.scatters, s.settled}] += w;
+      }
     // The faces settled early, with the scatters of the cells still to come.
     for (const auto& [at, settledLaw] : closed_) {
       const std::vector<double> more = ScattersFrom(steps, at.first, at.second);
@@ -489,52 +507,140 @@ class LawWalker : LineWalk {
     }
   }
 
-  std::vector<std::pair<LawState, double>> local_, localNext_;
-  std::vector<int> counted_;
-  std::unordered_map<std::string, size_t> localIndex_;
   // Faces whose runs are all settled before the last reel, by (the step the
   // rest begins at, pending): the law of (scatters so far, settled).
-  std::map<std::pair<size_t, int>, std::map<std::pair<int, int64_t>, double>> closed_;
-};
+  using Closed = std::map<std::pair<size_t, int>, std::map<std::pair<int, int64_t>, double>>;
 
-// The law of the scatters a part of the face shows, as the coefficients of
-// a polynomial: c[k] is the chance of k scatters (times the part's chance).
-struct Scatters {
-  int deg = 0;
-  std::array<double, kFaceCells + 1> c{};
+  // What walking one part's states needs of its own, and the faces it settles.
+  struct Scratch {
+    LawState s;
+    std::string key;
+    std::vector<std::pair<LawState, double>> local, localNext;
+    std::vector<int> counted;
+    std::unordered_map<std::string, size_t> localIndex;
+    Closed closed;
+  };
 
-  static Scatters One(double w) {
-    Scatters s;
-    s.c[0] = w;
-    return s;
+  // A reel's four cells in counting order, and per cell and pending count
+  // the draws folded to what they do off the lines.
+  struct Reel {
+    std::array<const DrawStep*, kNumSlots> cells{};
+    std::array<std::vector<std::vector<std::pair<std::pair<int, int>, double>>>, kNumSlots> folded;
+    int pos = 0;
+    size_t rest = 0;    // the step after the reel
+    bool last = false;  // nothing is drawn after it
+  };
+
+  // One step of the walk over every state, then the faces the parts settled.
+  template <class Walk>
+  Sharded<double> Step(const Sharded<double>& now, int pos, Walk&& walk) {
+    std::vector<Scratch> scratch;
+    Sharded<double> next = StepShards(now, q_.threads, scratch, walk, [&](size_t states) {
+      if (states > q_.stateLimit) Refuse(pos);
+    });
+    for (Scratch& sc : scratch)
+      for (const auto& [at, settledLaw] : sc.closed)
+        for (const auto& [key, w] : settledLaw) closed_[at][key] += w;
+    return next;
   }
-  double Sum() const {
-    double t = 0;
-    for (int k = 0; k <= deg; ++k) t += c[static_cast<size_t>(k)];
-    return t;
-  }
-  // Times (a + b y): a the chance of no scatter, b of one.
-  Scatters Times(double a, double b) const {
-    Scatters t;
-    t.deg = b > 0 ? std::min(deg + 1, kFaceCells) : deg;
-    for (int k = 0; k <= t.deg; ++k) {
-      const auto i = static_cast<size_t>(k);
-      t.c[i] = a * c[i] + (k > 0 ? b * c[i - 1] : 0.0);
+
+  // The cells of one reel from the state `k` of chance `w`: inside a reel the
+  // states hold prefixes and extensions at once and are many, the ones
+  // between reels only the extensions, so each state's reel is walked alone.
+  void WalkReel(const Reel& reel, const std::string& k, double w, Sharded<double>& next, Scratch& sc) const {
+    const int pos = reel.pos;
+    const auto& parents = prefixes_[static_cast<size_t>(pos)];
+    const auto& children = prefixes_[static_cast<size_t>(pos + 1)];
+    const size_t slots = parents.size() + children.size();
+    Unpack(k, sc.s);
+    sc.local.assign(1, {sc.s, 1.0});
+    std::array<bool, kNumSlots> rowRead{};
+    for (size_t j = 0; j < kNumSlots; ++j) {
+      const DrawStep& step = *reel.cells[j];
+      rowRead[static_cast<size_t>(step.row)] = true;
+      const bool reelEnds = j + 1 == kNumSlots;
+      sc.localNext.clear();
+      sc.localIndex.clear();
+      auto add = [&](LawState& t, double c) {
+        if (reelEnds) Canonical(t.run.data(), children.size());
+        Pack(t, reelEnds ? children.size() : slots, sc.key);
+        const auto [it, fresh] = sc.localIndex.try_emplace(sc.key, sc.localNext.size());
+        if (fresh) sc.localNext.emplace_back(t, c);
+        else sc.localNext[it->second].second += c;
+      };
+      for (const auto& entry : sc.local) {
+        // Named, not bound: the lambdas below capture them.
+        const LawState& ls = entry.first;
+        const double lw = entry.second;
+        bool reads = false;
+        for (size_t c = 0; c < children.size(); ++c)
+          reads = reads || (children[c].row == step.row && ls.run[static_cast<size_t>(children[c].parent)] != kRunNone);
+        if (!reads) {
+          for (const auto& [effect, c] : reel.folded[j][ls.pending]) {
+            LawState t = ls;
+            t.pending = static_cast<uint8_t>(effect.first);
+            t.scatters = static_cast<uint8_t>(t.scatters + effect.second);
+            Finish(t, parents, children, rowRead, reelEnds);
+            add(t, lw * c);
+          }
+          continue;
+        }
+        auto read = [&](int symbol, int pendingAfter, double chance) {
+          LawState t = ls;
+          t.pending = static_cast<uint8_t>(pendingAfter);
+          const IconType type = q_.table[static_cast<size_t>(symbol)].iconType;
+          if (type == IconType::Scatter) ++t.scatters;
+          for (size_t c = 0; c < children.size(); ++c) {
+            if (children[c].row != step.row) continue;
+            const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
+            t.run[parents.size() + c] = Extend(from, symbol, type, pos, children[c].lines, t.settled);
+          }
+          Finish(t, parents, children, rowRead, reelEnds);
+          add(t, lw * chance);
+        };
+        // When every run reaching this cell counts a symbol, the plain
+        // and bonus symbols none of them counts all end those runs
+        // alike: they are read once, with their chances summed.
+        bool alike = true;
+        sc.counted.clear();
+        for (size_t c = 0; c < children.size(); ++c) {
+          if (children[c].row != step.row) continue;
+          const uint8_t from = ls.run[static_cast<size_t>(children[c].parent)];
+          if (from == kRunNone) continue;
+          if (from == kRunStart || from >= kRunWilds) alike = false;
+          else sc.counted.push_back(from - kRunCounting);
+        }
+        double otherChance = 0;
+        int other = -1;
+        for (const DrawBranch& br : step.branches[ls.pending]) {
+          const IconType type = q_.table[static_cast<size_t>(br.symbol)].iconType;
+          if (alike && br.pendingAfter == 0 && (type == IconType::Normal || type == IconType::Bonus) &&
+              std::find(sc.counted.begin(), sc.counted.end(), br.symbol) == sc.counted.end()) {
+            otherChance += br.chance;
+            other = br.symbol;
+            continue;
+          }
+          read(br.symbol, br.pendingAfter, br.chance);
+        }
+        if (other >= 0) read(other, 0, otherChance);
+      }
+      sc.local.swap(sc.localNext);
     }
-    return t;
+    if (next.size() > q_.stateLimit) Refuse(pos);
+    for (auto& [ls, lw] : sc.local) {
+      bool open = false;
+      for (size_t c = 0; c < children.size(); ++c) open = open || ls.run[c] != kRunNone;
+      if (!open && !reel.last) {
+        // Every run is settled: the rest of the face only adds scatters.
+        sc.closed[{reel.rest, ls.pending}][{ls.scatters, ls.settled}] += w * lw;
+        continue;
+      }
+      Pack(ls, children.size(), sc.key);
+      next.Add(sc.key, w * lw);
+    }
   }
-  Scatters Times(const Scatters& o) const {
-    Scatters t;
-    t.deg = std::min(deg + o.deg, kFaceCells);
-    for (int i = 0; i <= deg; ++i)
-      for (int k = 0; k <= o.deg && i + k <= kFaceCells; ++k)
-        t.c[static_cast<size_t>(i + k)] += c[static_cast<size_t>(i)] * o.c[static_cast<size_t>(k)];
-    return t;
-  }
-  void Add(const Scatters& o) {
-    deg = std::max(deg, o.deg);
-    for (int k = 0; k <= o.deg; ++k) c[static_cast<size_t>(k)] += o.c[static_cast<size_t>(k)];
-  }
+
+  Closed closed_;
 };
 
 // Whether the lines pay at all, with the scatters of the faces where they
@@ -568,59 +674,98 @@ class HitWalker : LineWalk {
 
   SpinHit Walk() {
     SpinHit out;
-    std::unordered_map<std::string, Scatters> now, next;
-    std::string key;
+    Sharded<Scatters> now;
     for (size_t p = 0; p < start_.size(); ++p)
       if (start_[p] > 0) {
-        key.assign(2, '\0');
+        std::string key(2, '\0');
         key[0] = static_cast<char>(p);
         key[1] = static_cast<char>(kRunStart);
-        now[key] = Scatters::One(start_[p]);
+        now.Add(key, Scatters::One(start_[p]));
       }
-    Runs parents{}, children{};
-    Scatters zero;
-    for (size_t pos = 0; pos < kNumReels && !now.empty(); ++pos) {
-      next.clear();
-      const size_t width = prefixes_[pos + 1].size();
-      for (const auto& entry : now) {
-        const std::string& k = entry.first;
-        parents.fill(kRunNone);
-        for (size_t i = 1; i < k.size(); ++i) parents[i - 1] = static_cast<uint8_t>(k[i]);
-        WalkReel(pos, parents, static_cast<uint8_t>(k[0]), children, entry.second,
-                 [&](int after, int64_t, const Scatters& w) {
-                   // Faces that paid were counted as the draw that paid was read.
-                   bool open = false;
-                   for (size_t i = 0; i < width; ++i) open = open || children[i] != kRunNone;
-                   if (!open || pos + 1 == kNumReels) {
-                     // Nothing can pay any more: the rest of the face only shows scatters.
-                     zero.Add(w.Times(restScatters_[pos + 1][static_cast<size_t>(after)]));
-                     return;
-                   }
-                   Runs runs = children;  // the walk goes on from `children`
-                   Canonical(runs.data(), width);
-                   key.resize(width + 1);
-                   key[0] = static_cast<char>(after);
-                   for (size_t i = 0; i < width; ++i) key[i + 1] = static_cast<char>(runs[i]);
-                   next[key].Add(w);
-                 });
-        if (next.size() > q_.stateLimit) Refuse(static_cast<int>(pos));
+    Tally hit;
+    ZeroLaw zeroFrom{};
+    for (size_t pos = 0; pos < kNumReels && now.size() > 0; ++pos) {
+      std::vector<Scratch> scratch;
+      now = StepShards(
+          now, q_.threads, scratch,
+          [&](const std::string& k, const Scatters& w, Sharded<Scatters>& next, Scratch& sc) {
+            WalkState(pos, k, w, next, sc);
+          },
+          [&](size_t states) {
+            if (states > q_.stateLimit) Refuse(static_cast<int>(pos));
+          });
+      for (const Scratch& sc : scratch) {
+        hit.Add(sc.hit.sum);
+        hit.Add(sc.hit.compensation);
+        for (size_t at = 0; at <= kNumReels; ++at)
+          for (size_t p = 0; p < kStatesLimit; ++p) zeroFrom[at][p].Add(sc.zeroFrom[at][p]);
       }
-      out.peakStates = std::max(out.peakStates, next.size());
-      now.swap(next);
+      out.peakStates = std::max(out.peakStates, now.size());
+      if (now.size() > q_.stateLimit) Refuse(static_cast<int>(pos));
     }
+    Scatters zero;
+    for (size_t at = 0; at <= kNumReels; ++at)
+      for (size_t p = 0; p < kStatesLimit; ++p)
+        if (zeroFrom[at][p].Sum() > 0) zero.Add(zeroFrom[at][p].Times(restScatters_[at][p]));
     for (size_t n = 0; n <= kFaceCells; ++n) out.zeroByScatters[n] = zero.c[n];
-    out.hitChance = hit_ + hitCompensation_;
+    out.hitChance = hit.sum + hit.compensation;
     return out;
   }
 
  private:
+  // Hits are many small additions to one sum: compensated (Neumaier).
+  struct Tally {
+    double sum = 0, compensation = 0;
+    void Add(double x) {
+      const double t = sum + x;
+      compensation += std::abs(sum) >= std::abs(x) ? (sum - t) + x : (x - t) + sum;
+      sum = t;
+    }
+  };
+  // zeroFrom[pos][pending]: the faces that pay nothing, settled with the
+  // reels from pos on still to come (their scatters are multiplied in once,
+  // at the end).
+  using ZeroLaw = std::array<std::array<Scatters, kStatesLimit>, kNumReels + 1>;
+  // The run of every prefix of one reel, by prefix index.
+  using Runs = std::array<uint8_t, kPrefixLimit>;
+  // What walking one part's states needs of its own, and what it settles.
+  struct Scratch {
+    Runs parents{}, children{};
+    std::string key;
+    Tally hit;
+    ZeroLaw zeroFrom{};
+  };
+
+  // The reel at `pos` from the state `k` (its scatters' law `w`).
+  void WalkState(size_t pos, const std::string& k, const Scatters& w, Sharded<Scatters>& next, Scratch& sc) const {
+    const size_t width = prefixes_[pos + 1].size();
+    sc.parents.fill(kRunNone);
+    for (size_t i = 1; i < k.size(); ++i) sc.parents[i - 1] = static_cast<uint8_t>(k[i]);
+    WalkReel(pos, sc.parents, static_cast<uint8_t>(k[0]), sc.children, w, sc.hit,
+             [&](int after, int64_t, const Scatters& face) {
+               // Faces that paid were counted as the draw that paid was read.
+               bool open = false;
+               for (size_t i = 0; i < width; ++i) open = open || sc.children[i] != kRunNone;
+               if (!open || pos + 1 == kNumReels) {
+                 // Nothing can pay any more: the rest of the face only shows scatters.
+                 sc.zeroFrom[pos + 1][static_cast<size_t>(after)].Add(face);
+                 return;
+               }
+               Runs runs = sc.children;  // the walk goes on from `children`
+               Canonical(runs.data(), width);
+               sc.key.resize(width + 1);
+               sc.key[0] = static_cast<char>(after);
+               for (size_t i = 0; i < width; ++i) sc.key[i + 1] = static_cast<char>(runs[i]);
+               next.Add(sc.key, face);
+             });
+    if (next.size() > q_.stateLimit) Refuse(static_cast<int>(pos));
+  }
+
   // A prefix of one reel further, as a cell of that reel reads it.
   struct Extension {
     uint8_t child = 0, parent = 0;
     int64_t lines = 0;
   };
-  // The run of every prefix of one reel, by prefix index.
-  using Runs = std::array<uint8_t, kPrefixLimit>;
 
   // The draws of one reel in counting order: the hidden positions walked
   // before its face, its four cells, per cell and pending count the draws
@@ -645,18 +790,12 @@ class HitWalker : LineWalk {
       }
   }
 
-  // Hits are many small additions to one sum: compensated.
-  void AddHit(double x) {
-    const double t = hit_ + x;
-    hitCompensation_ += std::abs(hit_) >= std::abs(x) ? (hit_ - t) + x : (x - t) + hit_;
-    hit_ = t;
-  }
-
   // The cells of the reel at `pos`, depth first: `parents` the runs before
   // it, `children` written as the cells are read. At the reel's end
   // `atEnd(pending, coins settled, scatters)` sees the face so far.
   template <class AtEnd>
-  void WalkReel(size_t pos, const Runs& parents, int pending, Runs& children, const Scatters& w, AtEnd&& atEnd) {
+  void WalkReel(size_t pos, const Runs& parents, int pending, Runs& children, const Scatters& w, Tally& hit,
+                AtEnd&& atEnd) const {
     const ReelSteps& reel = reels_[pos];
     const size_t st = static_cast<size_t>(d_.states);
     // The hidden positions before the face move the pending count.
@@ -674,7 +813,7 @@ class HitWalker : LineWalk {
       for (const Extension& e : byRow_[pos][static_cast<size_t>(reel.cells[j]->row)])
         reads[j] = reads[j] || parents[e.parent] != kRunNone;
     for (size_t p = 0; p < st; ++p)
-      if (law[p] > 0) Cell(pos, 0, reads, parents, static_cast<int>(p), children, 0, w.Times(law[p], 0), atEnd);
+      if (law[p] > 0) Cell(pos, 0, reads, parents, static_cast<int>(p), children, 0, w.Times(law[p], 0), hit, atEnd);
   }
 
   // What one draw does to the runs a cell's row extends, with a
@@ -689,7 +828,7 @@ class HitWalker : LineWalk {
 
   template <class AtEnd>
   void Cell(size_t pos, size_t j, const std::array<bool, kNumSlots>& reads, const Runs& parents, int pending,
-            Runs& children, int64_t win, const Scatters& w, AtEnd& atEnd) {
+            Runs& children, int64_t win, const Scatters& w, Tally& hit, AtEnd& atEnd) const {
     if (j == kNumSlots) {
       atEnd(pending, win, w);
       return;
@@ -700,7 +839,7 @@ class HitWalker : LineWalk {
       for (; end < kNumSlots && !reads[end]; ++end)
         for (const Extension& e : byRow_[pos][static_cast<size_t>(reel.cells[end]->row)]) children[e.child] = kRunNone;
       for (const auto& [after, law] : reel.stretch[j][end - j - 1][static_cast<size_t>(pending)])
-        Cell(pos, end, reads, parents, after, children, win, w.Times(law), atEnd);
+        Cell(pos, end, reads, parents, after, children, win, w.Times(law), hit, atEnd);
       return;
     }
     const DrawStep& step = *reel.cells[j];
@@ -743,11 +882,12 @@ class HitWalker : LineWalk {
       bool pays = win + e.settled > 0;
       for (size_t k = 0; k < n && !pays; ++k) pays = sure_[pos + 1][e.runs[k]];
       if (pays) {
-        AddHit(w.Sum() * (e.plain + e.scatter));
+        hit.Add(w.Sum() * (e.plain + e.scatter));
         continue;
       }
       for (size_t k = 0; k < n; ++k) children[reading[k].child] = e.runs[k];
-      Cell(pos, j + 1, reads, parents, e.pendingAfter, children, win + e.settled, w.Times(e.plain, e.scatter), atEnd);
+      Cell(pos, j + 1, reads, parents, e.pendingAfter, children, win + e.settled, w.Times(e.plain, e.scatter), hit,
+           atEnd);
     }
   }
 
@@ -844,7 +984,6 @@ class HitWalker : LineWalk {
   std::array<ReelSteps, kNumReels> reels_;
   std::array<std::array<Scatters, kStatesLimit>, kNumReels + 1> restScatters_;
   std::array<std::array<bool, 256>, kNumReels + 1> sure_{};
-  double hit_ = 0, hitCompensation_ = 0;
 };
 
 }  // namespace

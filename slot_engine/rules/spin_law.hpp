@@ -37,6 +37,9 @@ struct SpinLawQuery {
   PayoutOrder order = PayoutOrder::fromLeft;
   // The walk refuses (ExactRefusal) rather than hold more states than this.
   size_t stateLimit = kSpinLawStateLimit;
+  // Threads the walk runs on, 0: every core. The figures are the same on any
+  // number: the states are cut into parts by their keys and counts alone.
+  int threads = 0;
 };
 
 // A win in units of (unitNumerator / unitDenominator) line bets, before the

@@ -9,6 +9,7 @@
 #include "slot_engine/rules/draw_law.hpp"
 #include "slot_engine/rules/draw_steps.hpp"
 #include "slot_engine/rules/exact_return.hpp"
+#include "slot_engine/rules/parts.hpp"
 
 namespace slots::rules {
 namespace {
@@ -324,17 +325,39 @@ SpinMoments ComputeSpinMoments(const SpinMomentQuery& q) {
   }
   for (DrawStep& s : steps) s.position = fromLeft ? s.reel : kNumReels - 1 - s.reel;
 
-  Walker walker(q, d, std::move(steps), std::move(start));
-  SpinMoments m;
+  // One walk per line (with its scatters) and per pair of lines, spread over
+  // the cores: each walk's share is kept apart and added up in line order.
   const int lines = static_cast<int>(q.lines.size());
-  for (int a = 0; a < lines; ++a) {
-    walker.Walk(a, -1, true, [&](double va, double, int n, double p) {
-      m.mean += p * va;
-      m.second += p * va * va;
-      m.byScatters[static_cast<size_t>(std::clamp(n, 0, kFaceCells))] += p * va;
-    });
-    for (int b = a + 1; b < lines; ++b)
-      walker.Walk(a, b, false, [&](double va, double vb, int, double p) { m.second += 2 * p * va * vb; });
+  struct Share {
+    double mean = 0, second = 0;
+    std::array<double, kFaceCells + 1> byScatters{};
+  };
+  std::vector<std::pair<int, int>> walks;
+  for (int a = 0; a < lines; ++a)
+    for (int b = a; b < lines; ++b) walks.emplace_back(a, b == a ? -1 : b);
+  std::vector<Share> shares(walks.size());
+  const size_t parts = std::min<size_t>(walks.size(), 64);
+  RunParts(parts, q.threads, [&](size_t part) {
+    Walker walker(q, d, steps, start);
+    for (size_t i = walks.size() * part / parts; i < walks.size() * (part + 1) / parts; ++i) {
+      const auto [a, b] = walks[i];
+      Share& s = shares[i];
+      if (b < 0) {
+        walker.Walk(a, -1, true, [&s](double va, double, int n, double p) {
+          s.mean += p * va;
+          s.second += p * va * va;
+          s.byScatters[static_cast<size_t>(std::clamp(n, 0, kFaceCells))] += p * va;
+        });
+      } else {
+        walker.Walk(a, b, false, [&s](double va, double vb, int, double p) { s.second += 2 * p * va * vb; });
+      }
+    }
+  });
+  SpinMoments m;
+  for (const Share& s : shares) {
+    m.mean += s.mean;
+    m.second += s.second;
+    for (size_t n = 0; n <= kFaceCells; ++n) m.byScatters[n] += s.byScatters[n];
   }
   return m;
 }

@@ -23,6 +23,9 @@ struct SpinMomentQuery {
   StripGeometry geometry;
   std::span<const LineRows> lines;  // the active lines
   PayoutOrder order = PayoutOrder::fromLeft;
+  // Threads the pair walks run on, 0: every core (the figures are the same
+  // on any number).
+  int threads = 0;
 };
 
 // In line bets, before the payout boosts.
