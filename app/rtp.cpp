@@ -140,6 +140,22 @@ double RtpResult::Total() const {
   return baseShare + freeShare + chestShare;
 }
 
+rules::ExactMachine ExactMachineOf(const MachineContent& c, const std::vector<float>& chestValues, SimBoost boost,
+                                   int betIndex, int lineCount) {
+  rules::ExactMachine m;
+  m.table = BoostedTable(c.SymbolRules(), boost, c.BonusIconID());
+  m.wildIconID = c.WildIconID();
+  m.geometry = {c.iconsPerReel, c.iconsPerReelDifference};
+  m.lines = c.LineShapes();
+  m.order = c.payoutOrder;
+  m.lineCount = lineCount;
+  m.lineBet = c.betAmounts.at(static_cast<size_t>(betIndex));
+  m.doubleWinPayout = boost == SimBoost::Double;
+  m.tripleWinPayout = boost == SimBoost::Triple;
+  m.chestValues = chestValues;
+  return m;
+}
+
 RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestValues, SimBoost boost, int betIndex,
                      std::optional<int> lines, const std::optional<TripPayouts>& trips, size_t lawStates) {
   const int configured = static_cast<int>(c.lines.size());
@@ -148,17 +164,7 @@ RtpResult ComputeRtp(const MachineContent& c, const std::vector<float>& chestVal
     throw std::invalid_argument(fmt::format("--lines must be from 1 to {}, got {}", configured, lineCount));
   if (betIndex < 0 || betIndex > c.maxBet || static_cast<size_t>(betIndex) >= c.betAmounts.size())
     throw std::invalid_argument(fmt::format("--bet must be from 0 to {}, got {}", c.maxBet, betIndex));
-  rules::ExactMachine m;
-  m.table = BoostedTable(c.SymbolRules(), boost, c.BonusIconID());
-  m.wildIconID = c.WildIconID();
-  m.geometry = {c.iconsPerReel, c.iconsPerReelDifference};
-  m.lines = c.LineShapes();
-  m.order = c.payoutOrder;
-  m.lineCount = lineCount;
-  m.lineBet = c.betAmounts[static_cast<size_t>(betIndex)];
-  m.doubleWinPayout = boost == SimBoost::Double;
-  m.tripleWinPayout = boost == SimBoost::Triple;
-  m.chestValues = chestValues;
+  const rules::ExactMachine m = ExactMachineOf(c, chestValues, boost, betIndex, lineCount);
 
   RtpResult r;
   r.boost = boost;

@@ -69,6 +69,12 @@ struct RtpResult {
   double Total() const;  // at the chosen bet
 };
 
+// The machine as the exact figures read it: the content's table with the
+// boost applied, its lines (the first `lineCount` active) and the line bet of
+// `betIndex`, which the caller has checked.
+rules::ExactMachine ExactMachineOf(const MachineContent& content, const std::vector<float>& chestValues,
+                                   SimBoost boost, int betIndex, int lineCount);
+
 // Throws rules::ExactRefusal when the content cannot be computed exactly and
 // std::invalid_argument for a bet or line count it does not have. The law of
 // a spin (and of a round) is walked with at most `lawStates` states; 0 leaves

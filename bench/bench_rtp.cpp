@@ -23,6 +23,14 @@ struct RtpMachine {
   std::string path = DefaultSceneContentPath();
   MachineContent content = LoadMachineContent(path);
   std::vector<float> chest = LoadChestValues(path);
+  std::vector<rules::SymbolRule> table = content.SymbolRules();
+  std::vector<rules::LineRows> lines = content.LineShapes();
+
+  // The walks' query on the first `count` lines.
+  rules::SpinLawQuery Query(size_t count) const {
+    return {table, content.WildIconID(), {content.iconsPerReel, content.iconsPerReelDifference},
+            std::span<const rules::LineRows>(lines).first(count), content.payoutOrder};
+  }
 };
 
 const RtpMachine& Shipped() {
@@ -54,29 +62,19 @@ void BM_RtpWithLaws(benchmark::State& state) {
 BENCHMARK(BM_RtpWithLaws)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 void BM_SpinLaw(benchmark::State& state) {
-  const RtpMachine& m = Shipped();
-  const std::vector<rules::SymbolRule> table = m.content.SymbolRules();
-  const std::vector<rules::LineRows> all = m.content.LineShapes();
-  const auto lines = std::span<const rules::LineRows>(all).first(static_cast<size_t>(state.range(0)));
+  const rules::SpinLawQuery q = Shipped().Query(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    rules::SpinLaw law = rules::ComputeSpinLaw({table, m.content.WildIconID(),
-                                                {m.content.iconsPerReel, m.content.iconsPerReelDifference}, lines,
-                                                m.content.payoutOrder});
+    rules::SpinLaw law = rules::ComputeSpinLaw(q);
     benchmark::DoNotOptimize(law);
   }
 }
 BENCHMARK(BM_SpinLaw)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 void BM_SpinHit(benchmark::State& state) {
-  const RtpMachine& m = Shipped();
-  const std::vector<rules::SymbolRule> table = m.content.SymbolRules();
-  const std::vector<rules::LineRows> all = m.content.LineShapes();
-  const auto lines = std::span<const rules::LineRows>(all).first(static_cast<size_t>(state.range(0)));
+  rules::SpinLawQuery q = Shipped().Query(static_cast<size_t>(state.range(0)));
+  q.stateLimit = rules::kSpinHitStateLimit;
   size_t states = 0;
   for (auto _ : state) {
-    rules::SpinLawQuery q{table, m.content.WildIconID(), {m.content.iconsPerReel, m.content.iconsPerReelDifference},
-                          lines, m.content.payoutOrder};
-    q.stateLimit = rules::kSpinHitStateLimit;
     rules::SpinHit hit = rules::ComputeSpinHit(q);
     states = hit.peakStates;
     benchmark::DoNotOptimize(hit);
@@ -89,13 +87,10 @@ BENCHMARK(BM_SpinHit)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 // is refused: the default run waits for that beside the other walks.
 void BM_SpinLawRefused(benchmark::State& state) {
   const RtpMachine& m = Shipped();
-  const std::vector<rules::SymbolRule> table = m.content.SymbolRules();
-  const std::vector<rules::LineRows> lines = m.content.LineShapes();
+  const rules::SpinLawQuery q = m.Query(m.lines.size());
   for (auto _ : state) {
     try {
-      rules::SpinLaw law = rules::ComputeSpinLaw({table, m.content.WildIconID(),
-                                                  {m.content.iconsPerReel, m.content.iconsPerReelDifference}, lines,
-                                                  m.content.payoutOrder});
+      rules::SpinLaw law = rules::ComputeSpinLaw(q);
       benchmark::DoNotOptimize(law);
       state.SkipWithError("the 40-line law was not refused");
     } catch (const rules::ExactRefusal&) {
@@ -108,15 +103,8 @@ BENCHMARK(BM_SpinLawRefused)->Unit(benchmark::kMillisecond)->UseRealTime();
 // scatters and bonus states) on 40 lines.
 void BM_ExactFigures(benchmark::State& state) {
   const RtpMachine& m = Shipped();
-  rules::ExactMachine machine;
-  machine.table = m.content.SymbolRules();
-  machine.wildIconID = m.content.WildIconID();
-  machine.geometry = {m.content.iconsPerReel, m.content.iconsPerReelDifference};
-  machine.lines = m.content.LineShapes();
-  machine.order = m.content.payoutOrder;
-  machine.lineCount = static_cast<int>(machine.lines.size());
-  machine.lineBet = m.content.betAmounts.at(0);
-  machine.chestValues = m.chest;
+  const rules::ExactMachine machine =
+      ExactMachineOf(m.content, m.chest, SimBoost::None, 0, static_cast<int>(m.lines.size()));
   for (auto _ : state) {
     rules::ExactFigures f = rules::ComputeExact(machine);
     benchmark::DoNotOptimize(f);

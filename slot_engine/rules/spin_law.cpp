@@ -425,7 +425,6 @@ class LawWalker : LineWalk {
         WalkReel(reel, k, w, next, sc);
       });
       law.peakStates = std::max(law.peakStates, now.size());
-      if (now.size() > q_.stateLimit) Refuse(first.position);
     }
     std::map<std::pair<int, int64_t>, double> out;
     LawState s;
@@ -701,7 +700,6 @@ class HitWalker : LineWalk {
           for (size_t p = 0; p < kStatesLimit; ++p) zeroFrom[at][p].Add(sc.zeroFrom[at][p]);
       }
       out.peakStates = std::max(out.peakStates, now.size());
-      if (now.size() > q_.stateLimit) Refuse(static_cast<int>(pos));
     }
     Scatters zero;
     for (size_t at = 0; at <= kNumReels; ++at)
